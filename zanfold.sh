@@ -91,8 +91,12 @@ windows_environment() {
         done
         wineserver --wait
     fi
-    # One Wine server for the whole run, so each test starts in a fraction of a second.
-    wineserver --persistent=600
+    # One Wine server for the whole run, with Wine's own background programs started once, away from any
+    # output a test runner waits on (they would hold its pipe open), so each test starts in a fraction of
+    # a second.
+    wineserver -p
+    trap 'wineserver --kill 2> /dev/null || true' EXIT
+    wine cmd /c exit < /dev/null > /dev/null 2>&1
 }
 
 windows_build() {

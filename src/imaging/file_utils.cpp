@@ -132,10 +132,12 @@ FileLock::FileLock(const QString& path, int waitMs) : lock_(path + QStringLitera
     if (lock_.tryLock(waitMs)) return;
     switch (lock_.error()) {
     case QLockFile::LockFailedError:
-        error_ = {EBUSY, QStringLiteral("另一个程序正在修改这个文件，请稍后再试：") + path};
+        error_ = {EBUSY, QStringLiteral("另一个程序正在修改这个文件，请稍后再试：") +
+                             QDir::toNativeSeparators(path)};
         break;
     default:
-        error_ = {EACCES, QStringLiteral("无法建立锁文件：") + path + QStringLiteral(".lock")};
+        error_ = {EACCES, QStringLiteral("无法建立锁文件：") +
+                              QDir::toNativeSeparators(path + QStringLiteral(".lock"))};
         break;
     }
 }

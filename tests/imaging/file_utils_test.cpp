@@ -86,6 +86,7 @@ TEST(MakeDir, EmptyPathsAreLeftAloneAndDoubleSlashesReadAsTheSystemReadsThem) {
     // "//folder/out" used to be taken for a network share everywhere, so nothing was made and every file
     // failed; where the system has no shares it is an ordinary folder.
     TempDir dir;
+    if (!dir.path().startsWith(QLatin1Char('/'))) GTEST_SKIP() << "a system of drive letters and shares";
     const QString doubled = QLatin1Char('/') + dir.file(QStringLiteral("share/out"));
     if (QDir::cleanPath(doubled).startsWith(QStringLiteral("//")))
         GTEST_SKIP() << "a system with network shares";
@@ -103,16 +104,20 @@ TEST(MakeDir, ImpossibleFoldersReportTheSystemReason) {
         int code;
     } cases[] = {
         {file + QStringLiteral("/a/b"), ENOTDIR},
-        {dir.file(QString(300, QLatin1Char('n')) + QStringLiteral("/b")), ENAMETOOLONG},
+        {dir.file(QString(300, QLatin1Char('n')) + QStringLiteral("/b")), test::nameTooLongCode()},
     };
     for (const auto& c : cases) {
         const FileError error = ZF_MAKEDIR(c.folder);
+        EXPECT_TRUE(error.failed()) << c.folder.left(80).toStdString();
+        EXPECT_FALSE(error.description.isEmpty());
+        if (c.code == 0) continue; // the system has no code of its own for it
         EXPECT_EQ(error.code, c.code) << c.folder.left(80).toStdString();
         EXPECT_TRUE(error.description.startsWith(QString::fromLocal8Bit(std::strerror(c.code))));
     }
     // The message says which file stands in the way.
-    EXPECT_TRUE(ZF_MAKEDIR(file + QStringLiteral("/a"))
-                    .description.contains(QStringLiteral("“%1”是一个文件").arg(file)));
+    EXPECT_TRUE(
+        ZF_MAKEDIR(file + QStringLiteral("/a"))
+            .description.contains(QStringLiteral("“%1”是一个文件").arg(QDir::toNativeSeparators(file))));
     EXPECT_EQ(TempDir::read(file), QByteArray("x"));
 }
 
@@ -121,8 +126,10 @@ TEST(ListFiles, MatchesAndOrdersWithoutRegardToCase) {
     for (const char* name : {"b.JPG", "A.jpg", "a.jpg", "c.jpeg", "d.jpg.txt", "C.Jpg"})
         dir.write(QString::fromLatin1(name), "x");
     QDir().mkdir(dir.file(QStringLiteral("folder.jpg")));
-    const QStringList expected{QStringLiteral("A.jpg"), QStringLiteral("a.jpg"), QStringLiteral("b.JPG"),
-                               QStringLiteral("C.Jpg")};
+    // Where names differ by case alone only one of A.jpg and a.jpg is there.
+    QStringList expected{QStringLiteral("A.jpg"), QStringLiteral("a.jpg"), QStringLiteral("b.JPG"),
+                         QStringLiteral("C.Jpg")};
+    if (!test::caseSensitiveFolder(dir.path())) expected.removeAt(1);
     EXPECT_EQ(listFiles(dir.path(), QStringLiteral("*.jpg")), expected);
     EXPECT_EQ(listFiles(dir.path(), QStringLiteral("*.jpeg")), QStringList{QStringLiteral("c.jpeg")});
     EXPECT_TRUE(listFiles(dir.file(QStringLiteral("missing")), QStringLiteral("*.jpg")).isEmpty());
@@ -186,7 +193,8 @@ TEST(AtomicWrite, FailureLeavesOldFileIntact) {
     // made (even by root), and the old file stays as it was.
     const QString path = dir.write(QString(255, QLatin1Char('p')), "old");
     const FileError tooLong = writeFileAtomically(path, "new");
-    EXPECT_EQ(tooLong.code, ENAMETOOLONG);
+    EXPECT_TRUE(tooLong.failed());
+    if (test::nameTooLongCode() != 0) EXPECT_EQ(tooLong.code, test::nameTooLongCode());
     EXPECT_EQ(TempDir::read(path), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QString(255, QLatin1Char('p'))});
 }

@@ -420,7 +420,7 @@ TEST_F(Batch, UnwritableFolderIsCountedAndNamed) {
     const test::MessageCall m = ui.lastMessage();
     EXPECT_EQ(m.icon, Icon::Warning);
     EXPECT_TRUE(m.text.startsWith(QStringLiteral("裁图未完成：有 3 个文件未能写入")));
-    EXPECT_TRUE(m.text.contains(out(QStringLiteral("Bad/A001.jpg"))));
+    EXPECT_TRUE(m.text.contains(QDir::toNativeSeparators(out(QStringLiteral("Bad/A001.jpg")))));
     EXPECT_TRUE(m.text.contains(QStringLiteral("\nError: ")));
     EXPECT_EQ(ui.status[1], QStringLiteral("裁图未完成：3 个文件未能写入"));
 }

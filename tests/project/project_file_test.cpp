@@ -9,6 +9,7 @@
 #include "support/face_photos.h"
 #include "support/jpeg_maker.h"
 #include "support/qt_print.h"
+#include "support/system_faults.h"
 #include "support/temp_dir.h"
 #include "support/work_fixture.h"
 
@@ -462,13 +463,11 @@ TEST_F(Project, AnAlbumThatChangedKeepsEveryPositionOnItsPhoto) {
 // A photo under a GBK name (an archive of Chinese Windows) keeps its positions through a save and a reopen.
 TEST_F(Project, PhotosWithGbkNamesReopenOnTheirPositions) {
     const QByteArray name = *toGb18030(QStringLiteral("新娘.jpg"));
-    const QByteArray path = QFile::encodeName(dir.file(QStringLiteral("album"))) + '/' + name;
-    const QByteArray jpeg = test::makeJpeg(test::solidImage(400, 300, qRgb(9, 9, 9)));
-    QFile raw;
-    ASSERT_TRUE(
-        raw.open(std::fopen(path.constData(), "wb"), QIODevice::WriteOnly, QFileDevice::AutoCloseHandle));
-    raw.write(jpeg);
-    raw.close();
+    const QByteArray path = test::systemBytes(dir.file(QStringLiteral("album"))) + '/' + name;
+    if (const QString why =
+            test::writeUnderRawName(path, test::makeJpeg(test::solidImage(400, 300, qRgb(9, 9, 9))));
+        !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     AppState work = fresh();
     RecordingUi ui2;
     ASSERT_EQ(ALBUM_OPEN(work, ui2, dir.file(QStringLiteral("album")), true), 1);
@@ -511,8 +510,8 @@ TEST_F(Project, FailedSaveKeepsTheOldFile) {
     const QByteArray before = TempDir::read(file);
     EXPECT_EQ(saveProjectTo(state, ui, dir.file(QStringLiteral("no/such/folder/x.zpj"))), 0);
     EXPECT_TRUE(ui.lastMessage().text.startsWith(QStringLiteral("保存项目出错：\nError: ")));
-    EXPECT_TRUE(ui.lastMessage().text.endsWith(QStringLiteral("\n") +
-                                               dir.file(QStringLiteral("no/such/folder/x.zpj"))));
+    EXPECT_TRUE(ui.lastMessage().text.endsWith(
+        QStringLiteral("\n") + QDir::toNativeSeparators(dir.file(QStringLiteral("no/such/folder/x.zpj")))));
     // Saving over a longer file leaves exactly the new length.
     dir.write(QStringLiteral("long.zpj"), QByteArray(5000, 'z'));
     ASSERT_EQ(saveProjectTo(state, ui, dir.file(QStringLiteral("long.zpj"))), 1);

@@ -43,6 +43,14 @@ int permissionBits(const QString& path);
 QString setPermissionBits(const QString& path, int bits);
 int creationMask();
 
+// Whether the folder tells names apart by case alone ("a.jpg" and "A.jpg"), as Linux does and Windows
+// does not.
+bool caseSensitiveFolder(const QString& folder);
+
+// The system's error code for a name longer than its file system takes; 0 where it has none of its own
+// (Windows says "not found" or "invalid name", depending on the version).
+int nameTooLongCode();
+
 // Why the test of a POSIX-only fault is skipped here; empty where it applies.
 QString posixOnly(const char* what);
 

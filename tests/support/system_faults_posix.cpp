@@ -118,6 +118,10 @@ int creationMask() {
     return static_cast<int>(mask);
 }
 
+int nameTooLongCode() {
+    return ENAMETOOLONG;
+}
+
 QString posixOnly(const char*) {
     return {};
 }

@@ -68,6 +68,10 @@ int creationMask() {
     return 0;
 }
 
+int nameTooLongCode() {
+    return 0;
+}
+
 QString posixOnly(const char* what) {
     return QStringLiteral("not on Windows: ") + QLatin1String(what);
 }

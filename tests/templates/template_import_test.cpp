@@ -88,6 +88,7 @@ TEST_F(Import, GroupsPlaceholdersIntoSpecifications) {
 }
 
 TEST_F(Import, PrefixCaseAndNamingLength) {
+    if (!test::caseSensitiveFolder(dir.path())) GTEST_SKIP() << "A1.jpg and a1.jpg are one file here";
     ASSERT_EQ(importTemplate(state, ui,
                              project(QStringLiteral("Cases"), {{QStringLiteral("A1.jpg"), {200, 100}},
                                                                {QStringLiteral("a1.jpg"), {100, 200}}})),

@@ -5,9 +5,9 @@
 # Usage: tools/windows/package.sh BUILD_DIR SDK_DIR DIST_DIR VERSION
 set -euo pipefail
 
-build="$1"
-sdk="$2"
-dist="$3"
+build="$(realpath "$1")"
+sdk="$(realpath "$2")"
+dist="$(realpath -m "$3")"
 version="$4"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 host=x86_64-w64-mingw32
