@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <utility>
 
 namespace zanfold {
 
@@ -53,14 +54,20 @@ void ConsoleUi::processEvents() {
 Answer ConsoleUi::message(const QString& text, Icon icon, Buttons buttons, const QString&, Answer) {
     if (icon == Icon::Warning || icon == Icon::Error || icon == Icon::Exclamation) ++problems_;
     // Confirmations are answered silently; a question with 是/否 carries a summary the user must read.
-    if (icon != Icon::Question || buttons == Buttons::YesNo)
+    silentQuestion_ = icon == Icon::Question && buttons != Buttons::YesNo ? text : QString();
+    if (silentQuestion_.isEmpty())
         writeText(stderr, QStringLiteral("%1%2: %3\n")
                               .arg(terminal_ && lastPercent_ >= 0 ? QStringLiteral("\n") : QString(),
                                    QLatin1String(iconWord(icon)), text));
     return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
 }
 
-QString ConsoleUi::browseFolder(const QString&, const QString&) {
+QString ConsoleUi::browseFolder(const QString& title, const QString&) {
+    if (!folder_.isEmpty()) return std::exchange(folder_, QString());
+    // Nobody can pick a folder here: the question that led to it says what was missing.
+    ++problems_;
+    writeText(stderr, QStringLiteral("error: %1\n%2：命令行中无法选择文件夹\n")
+                          .arg(std::exchange(silentQuestion_, QString()), title));
     return {};
 }
 QString ConsoleUi::openFile(const QString&, const QString&, const QString&) {

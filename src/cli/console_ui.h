@@ -44,12 +44,17 @@ public:
 
     // Messages shown with a warning or error icon.
     int problems() const { return problems_; }
+    // The folder the next question for a folder is answered with; later ones are cancelled, so a folder
+    // the work refuses is not offered again and again.
+    void answerFolderOnce(const QString& folder) { folder_ = folder; }
 
 private:
     bool terminal_;
     int lastPercent_ = -1;
     int problems_ = 0;
     CancelFlag* cancel_ = nullptr;
+    QString folder_;
+    QString silentQuestion_; // the last question answered without printing it
 };
 
 } // namespace zanfold

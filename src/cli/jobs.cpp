@@ -43,7 +43,7 @@ const char* kUsage =
     "usage: zanfold-cli COMMAND [OPTIONS]\n"
     "  demo [DIR]                       write the built-in sample into DIR (./zanfold-demo) and crop it\n"
     "  crop --album DIR --template NAME  crop an album for one or more library templates\n"
-    "  render PROJECT.zpj               reopen a saved project and crop it\n"
+    "  render PROJECT.zpj [--album DIR]  reopen a saved project and crop it\n"
     "  import-template PATH.aep         add a template project folder to the library\n"
     "  templates                        list the library\n"
     "Every command takes --help.";
@@ -225,12 +225,19 @@ int commandCrop(const QStringList& arguments) {
 int commandRender(const QStringList& arguments) {
     QCommandLineParser parser;
     Common c;
-    parser.addOptions(QList<QCommandLineOption>{c.timings} + c.session());
+    const QCommandLineOption album(
+        QStringLiteral("album"),
+        QStringLiteral("the album's folder, when it is no longer where the project says (a project made on "
+                       "another computer)"),
+        QStringLiteral("DIR"));
+    parser.addOptions(QList<QCommandLineOption>{album, c.timings} + c.session());
     parser.addPositionalArgument(QStringLiteral("project"), QStringLiteral("project file (*.zpj)"));
     if (const int rc = parse(parser, arguments, QStringLiteral("Reopens a saved project and crops it."), 1))
         return rc < 0 ? 0 : rc;
     Session s;
     if (!startSession(s, parser, c)) return kExitUsage;
+    if (parser.isSet(album))
+        s.ui.answerFolderOnce(QDir::fromNativeSeparators(QFileInfo(parser.value(album)).absoluteFilePath()));
     QElapsedTimer timer;
     timer.start();
     if (!openProjectFrom(s.state, s.ui, QFileInfo(parser.positionalArguments().front()).absoluteFilePath())) {

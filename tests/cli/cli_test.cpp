@@ -117,6 +117,48 @@ TEST_F(Cli, CropWritesEveryPlaceholderAtItsSize) {
         EXPECT_EQ(TempDir::read(folder + QLatin1Char('/') + it.key()), it.value()) << it.key().toStdString();
 }
 
+// A project made where its album had another path (another computer, another system) renders from the
+// folder --album names, into the same files; without it, or with a folder of other photos, it fails
+// naming what it looked for.
+TEST_F(Cli, AProjectWhoseAlbumMovedRendersFromTheFolderGiven) {
+    const QString project = dir.file(QStringLiteral("work.zpj"));
+    ASSERT_EQ(cli(QStringList{QStringLiteral("crop"), QStringLiteral("--album"), album,
+                              QStringLiteral("--template"), QStringLiteral("Wedding"),
+                              QStringLiteral("--project"), project} +
+                  common())
+                  .exitCode,
+              0);
+    const QString moved = dir.file(QStringLiteral("另一台电脑/相册 2"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(moved).path()));
+    ASSERT_TRUE(QDir().rename(album, moved));
+    // Outputs go into a folder named after the album's folder, beside its photos.
+    QMap<QString, QByteArray> first;
+    const QString before = moved + QStringLiteral("/album/Wedding");
+    for (const QString& f : QDir(before).entryList(QDir::Files))
+        first[f] = TempDir::read(before + QLatin1Char('/') + f);
+    ASSERT_EQ(first.size(), 5);
+    const QString written = moved + QStringLiteral("/相册 2/Wedding");
+
+    const CliRun lost = cli(QStringList{QStringLiteral("render"), project} + common());
+    EXPECT_EQ(lost.exitCode, 1);
+    EXPECT_TRUE(lost.err.contains(QStringLiteral("项目的相册文件夹不存在"))) << lost.err.toStdString();
+    EXPECT_TRUE(lost.err.contains(QDir::toNativeSeparators(album)));
+
+    const QString other = dir.file(QStringLiteral("other"));
+    dir.write(QStringLiteral("other/X.jpg"), test::makeJpeg(test::gradientImage(80, 60)));
+    const CliRun wrong =
+        cli(QStringList{QStringLiteral("render"), project, QStringLiteral("--album"), other} + common());
+    EXPECT_EQ(wrong.exitCode, 1);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("所选文件夹中没有这个项目的照片")))
+        << wrong.err.toStdString();
+
+    const CliRun run =
+        cli(QStringList{QStringLiteral("render"), project, QStringLiteral("--album"), moved} + common());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    for (auto it = first.begin(); it != first.end(); ++it)
+        EXPECT_EQ(TempDir::read(written + QLatin1Char('/') + it.key()), it.value()) << it.key().toStdString();
+}
+
 // The summary the desktop asks about is printed, and the batch goes on with the exit status of a clean run.
 TEST_F(Cli, EnlargedPhotosArePrintedAndCropped) {
     const QString small = dir.file(QStringLiteral("small"));
