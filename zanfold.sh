@@ -91,6 +91,13 @@ windows_environment() {
         done
         wineserver --wait
     fi
+    # A program that crashes ends at once, as where no debugger is installed, instead of hanging its test
+    # in Wine's debugger.
+    if ! grep -q '^"Debugger"=""' "$WINEPREFIX/system.reg"; then
+        wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ /d '' /f \
+            > /dev/null 2>&1
+        wineserver --wait
+    fi
     # One Wine server for the whole run, with Wine's own background programs started once, away from any
     # output a test runner waits on (they would hold its pipe open), so each test starts in a fraction of
     # a second.
@@ -206,6 +213,9 @@ windows)
     echo "Tests under Wine: $((SECONDS - started)) s"
     version="$(sed -n 's/^project(Zanfold VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
     "$here/tools/windows/package.sh" "$here/build-windows" "$sdk" "$here/dist" "$version"
+    # The portable program as a user unzips it, against the Linux program's bytes.
+    build
+    "$here/tools/windows/check-portable.sh" "$here/dist/Zanfold-$version-windows-x64.zip" "$build/src/cli/zanfold-cli"
     ;;
 windows-screenshot)
     [ $# -ge 1 ] || { echo "usage: ./zanfold.sh windows-screenshot PATH.png [XDOTOOL-STEP ...]" >&2; exit 2; }

@@ -5,6 +5,8 @@
 #include <dlib/image_processing/frontal_face_detector.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 
 namespace zanfold {
 
@@ -15,15 +17,48 @@ QSize faceDetectionSize(QSize size) {
     return QSize(std::max(1, qRound(size.width() * k)), std::max(1, qRound(size.height() * k)));
 }
 
+namespace {
+
+using Detector = dlib::frontal_face_detector;
+
+// dlib's HOG detector (frontal and half-profile faces) keeps scratch buffers, so each running detection
+// needs one of its own. They are kept here for the next detection rather than per thread: MinGW-w64's
+// runtime frees a thread's thread_local objects before it destroys them.
+class DetectorPool {
+public:
+    std::unique_ptr<Detector> take() {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!idle_.empty()) {
+                std::unique_ptr<Detector> detector = std::move(idle_.back());
+                idle_.pop_back();
+                return detector;
+            }
+        }
+        return std::make_unique<Detector>(dlib::get_frontal_face_detector());
+    }
+    void giveBack(std::unique_ptr<Detector> detector) {
+        const std::lock_guard lock(mutex_);
+        idle_.push_back(std::move(detector));
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Detector>> idle_;
+};
+
+} // namespace
+
 std::vector<FaceBox> detectFaces(const QImage& grey) {
     if (grey.isNull() || grey.format() != QImage::Format_Grayscale8) return {};
-    // dlib's HOG detector (frontal and half-profile faces) keeps scratch buffers: one per worker thread.
-    thread_local dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
+    static DetectorPool pool;
     dlib::array2d<unsigned char> image(grey.height(), grey.width());
     for (int y = 0; y < grey.height(); ++y)
         std::copy_n(grey.constScanLine(y), grey.width(), &image[y][0]);
     std::vector<dlib::rect_detection> found;
-    detector(image, found);
+    std::unique_ptr<Detector> detector = pool.take();
+    (*detector)(image, found);
+    pool.giveBack(std::move(detector));
     std::vector<FaceBox> faces;
     for (const dlib::rect_detection& d : found) {
         const dlib::rectangle& r = d.rect;

@@ -44,9 +44,12 @@ CliRun cli(const QStringList& arguments) {
         process.waitForFinished();
         return {-1, {}, QStringLiteral("zanfold-cli did not finish in time")};
     }
+    // Text as written on the system: Windows ends its lines in CR LF.
+    const auto text = [](const QByteArray& bytes) {
+        return QString::fromUtf8(bytes).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    };
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
+            text(process.readAllStandardOutput()), text(process.readAllStandardError())};
 }
 
 // A library with one imported template (A 3 x 640 x 360, B 2 x 360 x 640) and an album of 4 landscape and
@@ -104,7 +107,7 @@ TEST_F(Cli, CropWritesEveryPlaceholderAtItsSize) {
         EXPECT_EQ(info.size, size) << name;
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 5);
-    EXPECT_TRUE(run.out.contains(folder));
+    EXPECT_TRUE(run.out.contains(QDir::toNativeSeparators(folder)));
 
     // The saved project, rendered again, gives the same files.
     QMap<QString, QByteArray> first;
@@ -279,7 +282,8 @@ TEST_F(Cli, UnwritableOutputFails) {
     EXPECT_NE(run.exitCode, 0);
     EXPECT_TRUE(run.err.contains(QStringLiteral("有 5 个文件未能写入"))) << run.err.toStdString();
     // Not "File exists": the file that stands where the folder must be is named, and nothing says done.
-    EXPECT_TRUE(run.err.contains(QStringLiteral("“%1”是一个文件").arg(dir.file(QStringLiteral("blocked")))));
+    EXPECT_TRUE(run.err.contains(
+        QStringLiteral("“%1”是一个文件").arg(QDir::toNativeSeparators(dir.file(QStringLiteral("blocked"))))));
     EXPECT_FALSE(run.err.contains(QStringLiteral("裁图完成")));
 }
 

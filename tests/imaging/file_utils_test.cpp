@@ -194,7 +194,9 @@ TEST(AtomicWrite, FailureLeavesOldFileIntact) {
     const QString path = dir.write(QString(255, QLatin1Char('p')), "old");
     const FileError tooLong = writeFileAtomically(path, "new");
     EXPECT_TRUE(tooLong.failed());
-    if (test::nameTooLongCode() != 0) EXPECT_EQ(tooLong.code, test::nameTooLongCode());
+    if (test::nameTooLongCode() != 0) {
+        EXPECT_EQ(tooLong.code, test::nameTooLongCode());
+    }
     EXPECT_EQ(TempDir::read(path), QByteArray("old"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QString(255, QLatin1Char('p'))});
 }

@@ -465,7 +465,9 @@ TEST_F(DailyUse, EveryAcceleratorDoesItsCommand) {
     EXPECT_EQ(state->CurrentPhoto, unused(0));
     const int next = unused(state->CurrentPhoto + 1);
     keys(Qt::Key_F3, none, next < 0 ? std::vector<Step>{press(QMessageBox::Ok)} : std::vector<Step>{});
-    if (next >= 0) EXPECT_EQ(state->CurrentPhoto, next);
+    if (next >= 0) {
+        EXPECT_EQ(state->CurrentPhoto, next);
+    }
     keys(Qt::Key_D, none);
     // The desktop here opens nothing: the user is told, with the path.
     keys(Qt::Key_V, none, {press(QMessageBox::Ok)});

@@ -36,9 +36,12 @@ void pressButton(QWidget* modal, QMessageBox::StandardButton which) {
 }
 
 QApplication& application() {
-    static int argc = 1;
+    // Offscreen on every system: Wine does not hand QT_ variables of the environment to Windows programs.
+    static int argc = 3;
     static char name[] = "test_shell";
-    static char* argv[] = {name, nullptr};
+    static char option[] = "-platform";
+    static char platform[] = "offscreen";
+    static char* argv[] = {name, option, platform, nullptr};
     // Never destroyed: input devices the test events created would outlive the application's own parts
     // at exit, and the process ends anyway.
     static auto* app = new QApplication(argc, argv);

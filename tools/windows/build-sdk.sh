@@ -12,7 +12,7 @@ sources="$cache/windows-sources/src"
 jobs="$(nproc)"
 
 # Raised when the way the SDK is built changes, so an older folder is not taken for a current one.
-recipe=1
+recipe=2
 upstream_of() {
     local version
     version="$(dpkg-query -W -f='${source:Version}' "$1")"
@@ -102,6 +102,11 @@ build_qt() {
     # keeps to its GDI font database, the default of this version anyway.
     sed -i 's/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/' \
         "$src/src/plugins/platforms/windows/qwindowsintegration.cpp"
+    # MinGW-w64's GCC 12 runs the destructors of thread_local objects after it has freed their storage,
+    # so a thread that matched a regular expression with PCRE2's JIT (whose stack is such an object)
+    # crashes as it ends. Without the JIT, the matcher never touches that object.
+    sed -i 's/CONDITION QNX OR UIKIT$/CONDITION QNX OR UIKIT OR WIN32/' "$src/src/3rdparty/pcre2/CMakeLists.txt"
+    grep -q 'CONDITION QNX OR UIKIT OR WIN32' "$src/src/3rdparty/pcre2/CMakeLists.txt"
     # Only what the program uses: no network, D-Bus, printing, Direct2D or tablets (Debian's tarball leaves
     # out the tablet library). OpenGL stays on: Windows always has opengl32, and the windows platform
     # plugin of this version does not compile without it.
