@@ -31,7 +31,13 @@ gtest="$(upstream_of googletest)"
 sdk="$cache/windows-sdk-qt$qt-icu$icu-jpeg$jpeg-lcms$lcms-sqlite$sqlite-dlib$dlib-gtest$gtest-r$recipe"
 work="$cache/windows-build"
 
-if [ -f "$sdk/.complete" ]; then
+# Each part of the SDK, in the order it is built; a part that is there already is kept.
+parts=(sqlite icu qt jpeg lcms dlib gtest translations)
+whole=yes
+for part in "${parts[@]}"; do
+    [ -f "$sdk/.done-$part" ] || whole=no
+done
+if [ "$whole" = yes ]; then
     echo "$sdk"
     exit 0
 fi
@@ -164,17 +170,18 @@ build_gtest() {
     cmake --install "$work/googletest"
 }
 
-step sqlite build_sqlite
-step icu build_icu
-step qt build_qt
-step jpeg build_jpeg
-step lcms build_lcms
-step dlib build_dlib
-step gtest build_gtest
+build_translations() {
+    # Qt's own texts of the standard dialogs and buttons: the same files on every system.
+    mkdir -p "$sdk/translations"
+    cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$sdk/translations/"
+}
+
+for part in "${parts[@]}"; do
+    step "$part" "build_$part"
+done
 
 total=0
 for stamp in "$sdk"/.done-*; do total=$((total + $(cat "$stamp"))); done
-echo "$total" > "$sdk/.complete"
 rm -rf "$work"
 echo "Windows SDK built in $total s" >&2
 echo "$sdk"

@@ -40,7 +40,7 @@ cp "$sdk/plugins/platforms/qwindows.dll" "$stage/plugins/platforms/"
 cp "$sdk/plugins/styles/"*.dll "$stage/plugins/styles/"
 cp "$sdk/plugins/imageformats/"q{gif,ico,jpeg}.dll "$stage/plugins/imageformats/"
 cp "$sdk/plugins/sqldrivers/qsqlite.dll" "$stage/plugins/sqldrivers/"
-cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$stage/translations/"
+cp "$sdk/translations/qtbase_zh_CN.qm" "$stage/translations/"
 # Qt finds its plugins and translations beside the program.
 printf '[Paths]\r\nPrefix = .\r\nPlugins = plugins\r\nTranslations = translations\r\n' > "$stage/qt.conf"
 
