@@ -80,10 +80,13 @@ double parseSettingsNumber(const QString& text) {
 }
 
 QString dataFolder(const QString& programFolder) {
-    // Only a file really made tells: a folder's flags say nothing of the rights an installed program has
-    // under Program Files.
-    QTemporaryFile probe(QDir(programFolder).filePath(QStringLiteral("zanfold-XXXXXX.tmp")));
-    if (QFileInfo(programFolder).isDir() && probe.open()) return QDir::cleanPath(programFolder);
+    // An installed copy is marked by its installer, so a run with an administrator's rights keeps the
+    // same files as every other. Otherwise only a file really made tells: a folder's flags say nothing of
+    // the rights a program has under Program Files.
+    const QDir program(programFolder);
+    QTemporaryFile probe(program.filePath(QStringLiteral("zanfold-XXXXXX.tmp")));
+    if (!program.exists(kInstalledMarker) && QFileInfo(programFolder).isDir() && probe.open())
+        return QDir::cleanPath(programFolder);
     QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (config.isEmpty()) config = QDir::homePath() + QStringLiteral("/.config");
     const QString folder = config + QStringLiteral("/Zanfold");

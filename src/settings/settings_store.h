@@ -12,8 +12,11 @@ namespace zanfold {
 // reads as 0.
 double parseSettingsNumber(const QString& text);
 
-// Where Zanfold.ini and the template library live: the program's folder when it is writable (portable
-// use), otherwise the per-user configuration folder (created when missing).
+// The file the installer leaves beside an installed program.
+inline const QString kInstalledMarker = QStringLiteral("Zanfold.installed");
+
+// Where Zanfold.ini and the template library live: the program's folder when it is writable and not an
+// installation (portable use), otherwise the per-user configuration folder (created when missing).
 QString dataFolder(const QString& programFolder);
 
 // Sets SettingsPath to Zanfold.ini in `folder` and reads every setting from it, with defaults for what is

@@ -98,7 +98,8 @@ TEST_F(Import, MixedFolderIsReadByContentAndOrderedByOrientation) {
         EXPECT_EQ(state.Photos[i].index, i);
     EXPECT_EQ(ui.status[2], QStringLiteral(" 照片数量： 5 (横 3 竖 1 方 1)"));
     EXPECT_TRUE(ui.status[1].startsWith(QStringLiteral("用时： ")));
-    EXPECT_EQ(ui.caption, QStringLiteral("Zanfold2015 - ") + album(QStringLiteral("a")));
+    EXPECT_EQ(ui.caption,
+              QStringLiteral("Zanfold2015 - ") + QDir::toNativeSeparators(album(QStringLiteral("a"))));
     EXPECT_TRUE(ui.enabled[command::ChooseTemplates]);
     EXPECT_EQ(ui.progressCalls.back(), (std::pair<int, int>{7, 7}));
     EXPECT_EQ(ui.redraws.back(), View::Strip);

@@ -545,8 +545,8 @@ TEST_F(Project, SaveWritesTheWorksFileAndSaveAsAsksForOne) {
     AppState opened = fresh();
     RecordingUi ui2;
     ASSERT_EQ(openProjectFrom(opened, ui2, file), 1);
-    EXPECT_EQ(ui2.caption,
-              opened.AppTitle + QStringLiteral(" - work.zpj - ") + dir.file(QStringLiteral("album")));
+    EXPECT_EQ(ui2.caption, opened.AppTitle + QStringLiteral(" - work.zpj - ") +
+                               QDir::toNativeSeparators(dir.file(QStringLiteral("album"))));
     opened.Slots[0].cropX = 7;
     ASSERT_EQ(SAVEPROJ(opened, ui2), 1);
     EXPECT_TRUE(ui2.saveFiles.empty());

@@ -186,8 +186,12 @@ TEST(DataFolder, ProgramFolderWhenWritableElseUserConfig) {
     const QString expected =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Zanfold");
     const QString fallback = dataFolder(dir.file(QStringLiteral("no-such-program-folder")));
+    // An installed program keeps to the user's folder even where it could write beside itself.
+    dir.write(kInstalledMarker, "");
+    const QString installed = dataFolder(dir.path());
     QStandardPaths::setTestModeEnabled(false);
     EXPECT_EQ(fallback, expected);
+    EXPECT_EQ(installed, expected);
     EXPECT_TRUE(QDir(fallback).exists());
 }
 

@@ -3,6 +3,8 @@
 ; portable folder), ICON and OUTFILE defined. The finish page starts nothing: a program started by the
 ; elevated installer could write its settings into Program Files.
 Unicode true
+; A 64-bit installer for a 64-bit program: it runs wherever the program can, with no 32-bit layer needed.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
 
@@ -28,6 +30,9 @@ Section "Zanfold"
     SetRegView 64
     SetOutPath "$INSTDIR"
     File /r "${STAGE}/*"
+    ; Tells the program it is installed: settings and the library go to the user's folder.
+    FileOpen $0 "$INSTDIR\Zanfold.installed" w
+    FileClose $0
     WriteUninstaller "$INSTDIR\uninstall.exe"
     WriteRegStr HKLM "Software\Zanfold" "InstallDir" "$INSTDIR"
 
@@ -62,6 +67,7 @@ Section "Uninstall"
     Delete "$INSTDIR\*.dll"
     Delete "$INSTDIR\qt.conf"
     Delete "$INSTDIR\README.txt"
+    Delete "$INSTDIR\Zanfold.installed"
     RMDir "$INSTDIR"
     RMDir /r "$SMPROGRAMS\Zanfold"
     DeleteRegKey HKCR "Zanfold.Project"
