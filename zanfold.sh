@@ -101,8 +101,10 @@ windows_environment() {
     # One Wine server for the whole run, with Wine's own background programs started once, away from any
     # output a test runner waits on (they would hold its pipe open), so each test starts in a fraction of
     # a second.
-    wineserver -p
-    trap 'wineserver --kill 2> /dev/null || true' EXIT
+    # A server that runs already (Wine programs open on this prefix) serves as it is, and is left running.
+    if wineserver -p 2> /dev/null; then
+        trap 'wineserver --kill 2> /dev/null || true' EXIT
+    fi
     wine cmd /c exit < /dev/null > /dev/null 2>&1
 }
 

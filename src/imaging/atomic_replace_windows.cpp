@@ -6,6 +6,32 @@
 
 namespace zanfold {
 
+namespace {
+
+// Moves the new file over the old one. A reader that opened the old file without sharing its deletion
+// (another program reading it, a virus scanner, the search indexer) makes the move fail for as long as it
+// holds it, usually a moment: the move is tried again for up to two seconds before the failure counts.
+bool replaceFile(const std::wstring& from, const std::wstring& to) {
+    for (int attempt = 0;; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        const DWORD error = GetLastError();
+        // A folder or a read-only file in the target's place refuses the move just the same, for good.
+        const DWORD target = GetFileAttributesW(to.c_str());
+        const bool held = (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+                           error == ERROR_LOCK_VIOLATION) &&
+                          target != INVALID_FILE_ATTRIBUTES &&
+                          !(target & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+        if (!held || attempt >= 40) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(50);
+    }
+}
+
+} // namespace
+
 FileError writeFileAtomically(const QString& path, const QByteArray& data) {
     // A name of its own beside the target, so the replacing move stays on the same volume.
     HANDLE file = INVALID_HANDLE_VALUE;
@@ -36,9 +62,7 @@ FileError writeFileAtomically(const QString& path, const QByteArray& data) {
     }
     if (!FlushFileBuffers(file)) return fail(GetLastError(), true);
     if (!CloseHandle(file)) return fail(GetLastError(), false);
-    if (!MoveFileExW(temporaryPath.c_str(), nativePath(path).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return fail(GetLastError(), false);
+    if (!replaceFile(temporaryPath, nativePath(path))) return fail(GetLastError(), false);
     return {};
 }
 

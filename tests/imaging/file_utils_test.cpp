@@ -177,6 +177,19 @@ TEST(AtomicWrite, ReplacesWholeFile) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("p.zpj")}); // no leftovers
 }
 
+// A reader holding the old file for a moment (another program, a virus scanner) does not make the replace
+// fail: on Windows, where it blocks the move, the move waits for it.
+TEST(AtomicWrite, AReaderHoldingTheOldFileForAMomentDoesNotFailIt) {
+    TempDir dir;
+    const QString path = dir.write(QStringLiteral("held.txt"), "old");
+    std::thread reader = test::holdOpen(path, 300);
+    const FileError error = writeFileAtomically(path, "new");
+    reader.join();
+    EXPECT_FALSE(error.failed()) << error.description.toStdString();
+    EXPECT_EQ(TempDir::read(path), QByteArray("new"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("held.txt")});
+}
+
 TEST(AtomicWrite, FailureLeavesOldFileIntact) {
     TempDir dir;
     // A folder that does not exist: nothing can be written.

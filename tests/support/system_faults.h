@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <thread>
 
 namespace zanfold::test {
 
@@ -50,6 +51,11 @@ bool caseSensitiveFolder(const QString& folder);
 // The system's error code for a name longer than its file system takes; 0 where it has none of its own
 // (Windows says "not found" or "invalid name", depending on the version).
 int nameTooLongCode();
+
+// Opens the file as another program reading it would and keeps it open for `milliseconds` on the thread
+// returned (to be joined); on Windows without sharing its deletion, which keeps it from being replaced
+// meanwhile.
+std::thread holdOpen(const QString& path, int milliseconds);
 
 // Why the test of a POSIX-only fault is skipped here; empty where it applies.
 QString posixOnly(const char* what);

@@ -3,8 +3,10 @@
 #include <QFile>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -120,6 +122,15 @@ int creationMask() {
 
 int nameTooLongCode() {
     return ENAMETOOLONG;
+}
+
+std::thread holdOpen(const QString& path, int milliseconds) {
+    auto file = std::make_shared<QFile>(path);
+    file->open(QIODevice::ReadOnly);
+    return std::thread([file, milliseconds] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        file->close();
+    });
 }
 
 QString posixOnly(const char*) {

@@ -72,6 +72,15 @@ int nameTooLongCode() {
     return 0;
 }
 
+std::thread holdOpen(const QString& path, int milliseconds) {
+    const HANDLE file = CreateFileW(QDir::toNativeSeparators(path).toStdWString().c_str(), GENERIC_READ,
+                                    FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return std::thread([file, milliseconds] {
+        Sleep(static_cast<DWORD>(milliseconds));
+        if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    });
+}
+
 QString posixOnly(const char* what) {
     return QStringLiteral("not on Windows: ") + QLatin1String(what);
 }
