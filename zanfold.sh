@@ -231,17 +231,23 @@ windows-screenshot)
     cp "$here/build-windows/src/app/zanfold.exe" "$here/build-windows/src/cli/zanfold-cli.exe" "$stage/"
     wine "$stage/zanfold-cli.exe" demo "$(wine_path "$stage/demo")" > /dev/null
     cp "$stage/demo/zfTemplate.xml" "$stage/"
+    # Wine's desktop process belongs to the display it started on: a server started without one would
+    # keep every window off the virtual screen.
+    wineserver --kill 2> /dev/null || true
+    wineserver --wait
     xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
         openbox > /dev/null 2>&1 &
         wine "$0" & pid=$!
-        sleep 8
+        xdotool search --sync --onlyvisible --name Zanfold > /dev/null
+        sleep 2
         if [ $# -gt 1 ]; then
             xdotool search --onlyvisible --name Zanfold windowfocus
             xdotool "${@:2}"
             sleep 2
         fi
         import -window root "$1"
-        kill $pid' "$stage/zanfold.exe" "$shot" "$@"
+        kill $pid
+        wineserver --kill' "$stage/zanfold.exe" "$shot" "$@"
     rm -rf "$(dirname "$stage")"
     echo "Screenshot: $shot"
     ;;
