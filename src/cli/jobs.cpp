@@ -259,11 +259,14 @@ int commandImportTemplate(const QStringList& arguments) {
     Session s;
     if (!startSession(s, parser, c)) return kExitUsage;
     const int problemsBefore = s.ui.problems();
+    const int before = static_cast<int>(s.state.Templates.size());
     const int t = importTemplate(
         s.state, s.ui,
         QDir::fromNativeSeparators(QFileInfo(parser.positionalArguments().front()).absoluteFilePath()));
     if (t < 0 || s.ui.problems() > problemsBefore) return kExitFailed;
-    out(QStringLiteral("已添加模板：") + s.state.TemplateNames[t]);
+    // A template imported again takes its old entry's place.
+    out((t < before ? QStringLiteral("已替换模板：") : QStringLiteral("已添加模板：")) +
+        s.state.TemplateNames[t]);
     return 0;
 }
 

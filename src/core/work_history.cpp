@@ -126,11 +126,12 @@ template <class T, class Same> bool joinLists(ListChange<T>& first, const ListCh
 }
 
 // Library template t is gone and later ones moved down: the references follow. False when one named t.
-bool followRemoval(std::vector<WorkTemplate>& works, int t) {
+// Whether no work template of `works` is library template t; with `shift`, later ones move down one.
+bool followRemoval(std::vector<WorkTemplate>& works, int t, bool shift) {
     bool kept = true;
     for (WorkTemplate& w : works) {
         if (w.template_ == t) kept = false;
-        if (w.template_ > t) --w.template_;
+        if (shift && w.template_ > t) --w.template_;
     }
     return kept;
 }
@@ -175,9 +176,9 @@ struct WorkHistory::Impl {
             state.AlbumOrientCount = albumOrient[k];
             state.WorkOrientCount = workOrient[k];
         }
-        bool followRemoval(int t) {
-            const bool before = zanfold::followRemoval(works.before, t);
-            return zanfold::followRemoval(works.after, t) && before;
+        bool followRemoval(int t, bool shift) {
+            const bool before = zanfold::followRemoval(works.before, t, shift);
+            return zanfold::followRemoval(works.after, t, shift) && before;
         }
 
         void undo() override { history_.applyStep(*this, false); }
@@ -385,12 +386,20 @@ bool WorkHistory::changed() const {
 }
 
 void WorkHistory::templateRemoved(int t) {
+    forgetTemplate(t, true);
+}
+
+void WorkHistory::templateReplaced(int t) {
+    forgetTemplate(t, false);
+}
+
+void WorkHistory::forgetTemplate(int t, bool removed) {
     bool kept = true;
     for (int i = 0; i < d_->stack.count(); ++i) {
         auto* step = static_cast<Impl::Step*>(const_cast<QUndoCommand*>(d_->stack.command(i)));
-        kept = step->followRemoval(t) && kept;
+        kept = step->followRemoval(t, removed) && kept;
     }
-    if (d_->open) kept = followRemoval(d_->open->work.works, t) && kept;
+    if (d_->open) kept = followRemoval(d_->open->work.works, t, removed) && kept;
     if (kept) return;
     d_->open.reset();
     d_->dropSteps();

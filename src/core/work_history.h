@@ -82,6 +82,9 @@ public:
     // Library template t left the template list and later ones moved down: the steps follow. Steps that
     // would bring it back into the work cannot be kept.
     void templateRemoved(int t);
+    // Library template t now has other specifications: steps that would bring it back into the work
+    // with the old ones cannot be kept.
+    void templateReplaced(int t);
 
     // Called whenever the steps or the saved point change.
     void setListener(std::function<void()> listener);
@@ -89,6 +92,9 @@ public:
     void setClock(std::function<long long()> clock);
 
 private:
+    // Drops every step that holds library template t in the work; `removed`: later templates move down.
+    void forgetTemplate(int t, bool removed);
+
     struct Impl;
     std::unique_ptr<Impl> d_;
 };

@@ -213,9 +213,10 @@ void TEMPLATE_LOAD(AppState& state, Ui& ui) {
                    Icon::Error);
 }
 
-bool TEMPLATE_SAVE(AppState& state, Ui& ui) {
-    if (state.Templates.empty()) return false;
-    const int t = static_cast<int>(state.Templates.size()) - 1;
+namespace {
+
+// Writes library template t into the file, after the others or (`replace`) over the first of its name.
+bool writeTemplate(AppState& state, Ui& ui, int t, bool replace) {
     // Read, change and write back under the lock: another run adding a template meanwhile would be lost.
     const FileLock lock(state.TemplateFile);
     if (lock.error().failed()) {
@@ -241,7 +242,13 @@ bool TEMPLATE_SAVE(AppState& state, Ui& ui) {
         ui.message(saveError(numberText(kErrInvalidName)), Icon::Error);
         return false;
     }
-    document.root.children.push_back(*element);
+    auto& children = document.root.children;
+    const auto same = std::find_if(children.begin(), children.end(),
+                                   [&](const XmlElement& e) { return replace && e.name == element->name; });
+    if (same != children.end())
+        *same = *element;
+    else
+        children.push_back(*element);
     const FileError written = writeFileAtomically(state.TemplateFile, writeXml(document));
     if (written.failed()) {
         ui.message(saveError(numberText(written.code), written.description + QLatin1Char('\n') +
@@ -250,6 +257,17 @@ bool TEMPLATE_SAVE(AppState& state, Ui& ui) {
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool TEMPLATE_SAVE(AppState& state, Ui& ui) {
+    if (state.Templates.empty()) return false;
+    return writeTemplate(state, ui, static_cast<int>(state.Templates.size()) - 1, false);
+}
+
+bool saveTemplate(AppState& state, Ui& ui, int t) {
+    return writeTemplate(state, ui, t, true);
 }
 
 bool TEMPLATE_REMOVE(AppState& state, Ui& ui, const QString& name) {

@@ -24,6 +24,9 @@ void TEMPLATE_LOAD(AppState& state, Ui& ui);
 // Appends the newest template of the lists to the file. A file that cannot be parsed is kept beside it
 // (zfTemplate.xml.bad1, …) before a new library is started. False, with a message, when nothing was saved.
 bool TEMPLATE_SAVE(AppState& state, Ui& ui);
+// Writes library template t into the file: over the file's first template of the same name, in its place,
+// or after the others when there is none.
+bool saveTemplate(AppState& state, Ui& ui, int t);
 
 // Removes the template element from the file. True when the caller may remove the template from the
 // lists: it was removed, or the file could not be read at all.

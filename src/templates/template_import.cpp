@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace zanfold {
@@ -67,10 +68,6 @@ int importTemplate(AppState& state, Ui& ui, const QString& given, bool* saved) {
     const QStringList names = listFiles(photos, QStringLiteral("*.jpg"));
     if (names.isEmpty()) {
         ui.message(QStringLiteral("没有【照片】文件夹或照片数量为零！"), Icon::Error);
-        return -1;
-    }
-    if (state.TemplateNames.contains(name)) {
-        ui.message(duplicateNameText(name), Icon::Information);
         return -1;
     }
 
@@ -155,11 +152,30 @@ int importTemplate(AppState& state, Ui& ui, const QString& given, bool* saved) {
                    Icon::Error);
         return -1;
     }
-    state.Templates.push_back(record);
-    state.TemplateNames.append(name);
-    const bool written = TEMPLATE_SAVE(state, ui);
+    // A template imported again (its placeholders changed) replaces its entry, in its place, when the user
+    // agrees and the work does not use it.
+    int t = TEMPLATE_FIND(state, name);
+    if (t >= 0) {
+        const bool inUse =
+            std::any_of(state.WorkTemplates.begin(), state.WorkTemplates.end(), [&](const WorkTemplate& w) {
+                return state.TemplateNames.value(w.template_) == name;
+            });
+        if (inUse) {
+            ui.message(QStringLiteral("不能替换正在使用的模板！\n\n'") + name + QLatin1Char('\''),
+                       Icon::Information);
+            return -1;
+        }
+        if (!confirm(ui, QStringLiteral("模板库中已有同名模板，是否替换？"), Answer::Cancel)) return -1;
+        state.Templates[t] = record;
+        state.History.templateReplaced(t);
+    } else {
+        state.Templates.push_back(record);
+        state.TemplateNames.append(name);
+        t = static_cast<int>(state.Templates.size()) - 1;
+    }
+    const bool written = saveTemplate(state, ui, t);
     if (saved) *saved = written;
-    return static_cast<int>(state.Templates.size()) - 1;
+    return t;
 }
 
 } // namespace zanfold

@@ -23,11 +23,20 @@ void setSelectionEnabled(TemplateWindow& window, bool enabled) {
     window.chooseEnabled = enabled && window.selectMode;
 }
 
-// The newest template of the lists joins the tree; the notice says what happened to it.
-void showAdded(TemplateWindow& window, const AppState& state, const QString& done, bool saved) {
-    const int t = static_cast<int>(state.Templates.size()) - 1;
+// Library template t joins the tree, or takes the place of the entry it replaced; the notice says what
+// happened to it.
+void showAdded(TemplateWindow& window, const AppState& state, int t, QString done, bool saved) {
     const TemplateRecord& record = state.Templates[t];
-    window.root.children.push_back(templateEntry(state, t, state.TemplateExpand != 0));
+    const TemplateEntry entry = templateEntry(state, t, state.TemplateExpand != 0);
+    if (t < static_cast<int>(window.root.children.size())) {
+        window.root.children[t] = entry;
+        done = QStringLiteral("已替换");
+        // The selection may have shown the old specifications.
+        window.selected.reset();
+        setSelectionEnabled(window, false);
+    } else {
+        window.root.children.push_back(entry);
+    }
     window.root.expanded = true;
     window.status = templateCountText(state);
     window.notice = QStringLiteral("%1模板 %2：%3 种规格，%4 张照片")
@@ -104,7 +113,7 @@ void TEMPLATE_DELETE(TemplateWindow& window, AppState& state, Ui& ui) {
             return;
         }
     }
-    if (!confirm(ui, QStringLiteral("确信要删除这个模板吗？"), Answer::Cancel)) return;
+    if (!confirm(ui, QStringLiteral("确信要删除模板“%1”吗？").arg(name), Answer::Cancel)) return;
     const int t = TEMPLATE_FIND(state, name);
     if (t < 0 || !TEMPLATE_REMOVE(state, ui, name)) return;
     // The entry of the template really removed goes, so the tree keeps showing the lists even when two
@@ -144,14 +153,15 @@ void TEMPLATE_CLEAR(TemplateWindow& window, AppState& state, Ui& ui) {
 
 void templateWindowImport(TemplateWindow& window, AppState& state, Ui& ui) {
     bool saved = false;
-    if (TEMPLATE_IMPORT(state, ui, &saved) < 0) return;
-    showAdded(window, state, QStringLiteral("已导入"), saved);
+    const int t = TEMPLATE_IMPORT(state, ui, &saved);
+    if (t < 0) return;
+    showAdded(window, state, t, QStringLiteral("已导入"), saved);
 }
 
 bool templateWindowAcceptCustom(TemplateWindow& window, CustomEditor& editor, AppState& state, Ui& ui) {
     bool saved = false;
     if (!CUSTOM_ACCEPT(editor, state, ui, &saved)) return false;
-    showAdded(window, state, QStringLiteral("已创建"), saved);
+    showAdded(window, state, static_cast<int>(state.Templates.size()) - 1, QStringLiteral("已创建"), saved);
     return true;
 }
 

@@ -351,6 +351,19 @@ TEST_F(Cli, InterruptStopsAndLeavesNoPartialFile) {
     }
 }
 
+// Importing a template again replaces its library entry (the command line answers the question yes).
+TEST_F(Cli, ImportingATemplateAgainReplacesIt) {
+    dir.write(QStringLiteral("tpl/照片/A4.jpg"),
+              test::makeJpeg(test::solidImage(640, 360, qRgb(128, 128, 128))));
+    const CliRun again = cli({QStringLiteral("import-template"), dir.file(QStringLiteral("tpl/Wedding.aep")),
+                              QStringLiteral("--library"), library});
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(again.out, QStringLiteral("已替换模板：Wedding\n"));
+    const CliRun listed = cli(QStringList{QStringLiteral("templates")} + common());
+    EXPECT_TRUE(listed.out.startsWith(QStringLiteral("Wedding\t6\t"))) << listed.out.toStdString();
+    EXPECT_EQ(listed.out.count(QLatin1Char('\n')), 1);
+}
+
 TEST_F(Cli, BadArgumentsGetUsage) {
     EXPECT_EQ(cli({}).exitCode, 2);
     EXPECT_EQ(cli({QStringLiteral("frobnicate")}).exitCode, 2);

@@ -114,6 +114,25 @@ TEST_F(History, StepsFollowTheLibraryWhenATemplateLeavesIt) {
     EXPECT_TRUE(state.History.changed());
 }
 
+// A library template replaced by a new import (other placeholders) keeps its place: steps that hold only
+// other templates stay, with their indexes; those that could bring the old one back go.
+TEST_F(History, StepsThatHoldAReplacedTemplateAreDropped) {
+    const int third = test::addLibraryTemplate(state, QStringLiteral("Third"), {{'T', 2, 1000, 1000, 2}});
+    addTemplate(third);
+    ui.answers = {Answer::Ok};
+    act(stepName(command::RemoveCurrentTemplate), [&] { CLIP_DELTEMPLATE(state, ui); });
+    state.History.templateReplaced(small);
+    ASSERT_TRUE(state.History.canUndo());
+    UNDO(state, ui);
+    ASSERT_EQ(state.WorkTemplates.size(), 2u);
+    EXPECT_EQ(state.TemplateNames.value(state.WorkTemplates[1].template_), QStringLiteral("Third"));
+    REDO(state, ui);
+    state.History.templateReplaced(third);
+    EXPECT_FALSE(state.History.canUndo());
+    EXPECT_FALSE(state.History.canRedo());
+    EXPECT_TRUE(state.History.changed());
+}
+
 TEST_F(History, AStepThatNoLongerFitsTheWorkIsDroppedNotApplied) {
     addTemplate(small);
     // Something outside the history shortened the work (which must never happen): undo refuses.

@@ -1,6 +1,7 @@
 #include "shell/template_dialog.h"
 
 #include "core/commands.h"
+#include "crop/work_templates.h"
 #include "shell/custom_dialog.h"
 #include "shell/gui_support.h"
 #include "support/jpeg_maker.h"
@@ -8,6 +9,7 @@
 #include "support/temp_dir.h"
 #include "support/work_fixture.h"
 #include "templates/library_file.h"
+#include "templates/template_import.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -177,7 +179,7 @@ TEST_F(TemplateWindowGui, F4ManagesSelectsAndDeletesThroughClicks) {
             EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
             answer(modal, n++ == 0 ? QMessageBox::Cancel : QMessageBox::Ok);
         });
-    EXPECT_EQ(questions, (std::vector<QString>(2, QStringLiteral("确信要删除这个模板吗？"))));
+    EXPECT_EQ(questions, (std::vector<QString>(2, QStringLiteral("确信要删除模板“wedding”吗？"))));
     EXPECT_EQ(state->TemplateNames, QStringList{QStringLiteral("party")});
     EXPECT_EQ(namesInFile(), QStringList{QStringLiteral("party")});
     EXPECT_EQ(state->TemplateExpand, 1); // kept for the next opening
@@ -240,6 +242,56 @@ TEST_F(TemplateWindowGui, ImportFromTheAddButtonShowsTheNewEntry) {
             QTest::keyClick(name, Qt::Key_Return);
         });
     EXPECT_EQ(namesInFile(), (QStringList{QStringLiteral("wedding"), QStringLiteral("party")}));
+}
+
+// A template imported again with other placeholders: 取消 (the default) keeps the entry, 确定 replaces it in
+// its place; while the work uses it, it is refused without a question.
+TEST_F(TemplateWindowGui, ImportingATemplateAgainReplacesItsEntryAfterAsking) {
+    writeTemplate(dir, QStringLiteral("party"), {{"A001.jpg", {1200, 800}}, {"A002.jpg", {1200, 800}}});
+    const QString aep = dir.file(QStringLiteral("party/party.aep"));
+    ASSERT_GE(importTemplate(*state, live->ui, aep), 0);
+    addLibrary(QStringLiteral("wedding"), {{'A', 3, 1920, 1080, 12}});
+    writeTemplate(dir, QStringLiteral("party"), {{"A003.jpg", {1200, 800}}, {"B001.jpg", {800, 1200}}});
+    std::vector<QString> texts;
+    int question = 0;
+    const auto others = [&](QWidget* modal) {
+        if (qobject_cast<QFileDialog*>(modal)) return chooseFile(modal, aep);
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_TRUE(box);
+        texts.push_back(box->text());
+        if (box->icon() != QMessageBox::Question) return answer(modal, QMessageBox::Ok);
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::Cancel));
+        answer(modal, question++ == 0 ? QMessageBox::Cancel : QMessageBox::Ok);
+    };
+    openWith(
+        Qt::Key_F4,
+        [&](TemplateDialog* d) {
+            QTest::mouseClick(d->button(3026), Qt::LeftButton, {}, QPoint(10, 10)); // 取消
+            EXPECT_EQ(templateItem(d, 0)->text(0), QStringLiteral("party (2)"));
+            QTest::mouseClick(d->button(3026), Qt::LeftButton, {}, QPoint(10, 10)); // 确定
+            ASSERT_EQ(d->tree()->topLevelItem(0)->childCount(), 2);
+            EXPECT_EQ(templateItem(d, 0)->text(0), QStringLiteral("party (4)"));
+            EXPECT_EQ(templateItem(d, 1)->text(0), QStringLiteral("wedding (12)"));
+            EXPECT_EQ(d->noticeLabel()->text(), QStringLiteral("已替换模板 party：2 种规格，4 张照片"));
+            QTest::mouseClick(d->button(3030), Qt::LeftButton);
+        },
+        others);
+    EXPECT_EQ(texts, (std::vector<QString>(2, QStringLiteral("模板库中已有同名模板，是否替换？"))));
+    EXPECT_EQ(namesInFile(), (QStringList{QStringLiteral("party"), QStringLiteral("wedding")}));
+    EXPECT_EQ(state->Templates[0].count, 4);
+
+    state->CurrentTemplate = 0;
+    CLIP_ADDTEMPLATE(*state, live->ui);
+    texts.clear();
+    openWith(
+        Qt::Key_F4,
+        [&](TemplateDialog* d) {
+            QTest::mouseClick(d->button(3026), Qt::LeftButton, {}, QPoint(10, 10));
+            EXPECT_EQ(templateItem(d, 0)->text(0), QStringLiteral("party (4)"));
+            QTest::mouseClick(d->button(3030), Qt::LeftButton);
+        },
+        others);
+    EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("不能替换正在使用的模板！\n\n'party'")});
 }
 
 TEST_F(TemplateWindowGui, EmptyLibraryInSelectModeAddsNothing) {

@@ -224,11 +224,44 @@ TEST_F(Import, UnreadableFirstPlaceholderIsNamed) {
     EXPECT_TRUE(state.Templates.empty());
 }
 
-TEST_F(Import, DuplicateNameIsRefused) {
+// A template imported again with changed placeholders replaces its library entry in its place once the
+// user agrees (Cancel, the default, keeps the entry and the file); one the work uses is refused unasked.
+TEST_F(Import, ImportingAgainReplacesTheEntryAfterAsking) {
     ASSERT_EQ(importTemplate(state, ui, project(QStringLiteral("Same"), series('A', 2, 3, {200, 100}))), 0);
-    EXPECT_EQ(importTemplate(state, ui, project(QStringLiteral("Same"), series('A', 2, 3, {200, 100}))), -1);
-    EXPECT_EQ(ui.lastMessage().text, QStringLiteral("模板名称不能重复！\n\n'Same'"));
-    EXPECT_EQ(state.Templates.size(), 1u);
+    ASSERT_EQ(importTemplate(state, ui, project(QStringLiteral("Other"), series('B', 1, 3, {100, 200}))), 1);
+    const QString again = project(QStringLiteral("Same"), series('A', 3, 3, {300, 100}));
+    const QByteArray before = TempDir::read(state.TemplateFile);
+
+    ui.answers = {Answer::Cancel};
+    EXPECT_EQ(importTemplate(state, ui, again), -1);
+    EXPECT_EQ(ui.lastMessage().text, QStringLiteral("模板库中已有同名模板，是否替换？"));
+    EXPECT_EQ(ui.lastMessage().buttons, Buttons::OkCancel);
+    EXPECT_EQ(ui.lastMessage().byDefault, Answer::Cancel);
+    EXPECT_EQ(state.Templates[0].count, 2);
+    EXPECT_EQ(TempDir::read(state.TemplateFile), before);
+
+    ui.answers = {Answer::Ok};
+    EXPECT_EQ(importTemplate(state, ui, again), 0);
+    EXPECT_EQ(state.TemplateNames, (QStringList{QStringLiteral("Same"), QStringLiteral("Other")}));
+    EXPECT_EQ(state.Templates[0].count, 3);
+    EXPECT_EQ(state.Templates[0].spec[0].width, 300);
+    AppState reread;
+    reread.TemplateFile = state.TemplateFile;
+    RecordingUi quiet;
+    TEMPLATE_LOAD(reread, quiet);
+    ASSERT_EQ(reread.TemplateNames, state.TemplateNames);
+    EXPECT_EQ(reread.Templates[0].count, 3);
+    EXPECT_EQ(reread.Templates[0].spec[0].width, 300);
+
+    // In the work: refused without a question, the entry kept.
+    state.WorkTemplates.push_back(WorkTemplate{});
+    state.WorkTemplates.back().template_ = 0;
+    const size_t asked = ui.messages.size();
+    EXPECT_EQ(importTemplate(state, ui, project(QStringLiteral("Same"), series('A', 4, 3, {300, 100}))), -1);
+    ASSERT_EQ(ui.messages.size(), asked + 1);
+    EXPECT_EQ(ui.lastMessage().text, QStringLiteral("不能替换正在使用的模板！\n\n'Same'"));
+    EXPECT_EQ(ui.lastMessage().icon, Icon::Information);
+    EXPECT_EQ(state.Templates[0].count, 3);
 }
 
 TEST_F(Import, NameWithABlankLivesOnlyInMemory) {

@@ -130,7 +130,7 @@ TEST_F(TemplateList, DeletingThroughASpecificationDeletesTheTemplate) {
     ui.answers = {Answer::Cancel};
     TEMPLATE_DELETE(w, state, ui);
     ASSERT_EQ(ui.messages.size(), 1u);
-    EXPECT_EQ(ui.lastMessage().text, QStringLiteral("确信要删除这个模板吗？"));
+    EXPECT_EQ(ui.lastMessage().text, QStringLiteral("确信要删除模板“wedding”吗？"));
     EXPECT_EQ(ui.lastMessage().icon, Icon::Question);
     EXPECT_EQ(ui.lastMessage().buttons, Buttons::OkCancel);
     EXPECT_EQ(ui.lastMessage().byDefault, Answer::Cancel);
