@@ -3,7 +3,10 @@
 #include "core/geometry.h"
 #include "core/records.h"
 #include "core/text.h"
+#include "imaging/file_utils.h"
 #include "settings/settings_store.h"
+
+#include <QDir>
 
 #include <algorithm>
 
@@ -118,11 +121,21 @@ bool SAVEOPTIONS(const SettingsForm& form, AppState& state, Ui& ui) {
     Settings& s = state.settings;
     // The option chosen in the dialog decides: choosing 固定文件夹 just now must take its folder.
     if (form.fixedFolder) {
-        if (form.folder.isEmpty()) {
-            ui.message(emptyOutFolderText(), Icon::Exclamation);
+        // A typed or pasted folder: it must be a whole path, and a folder there must be possible.
+        Settings typed = s;
+        typed.UseOutFolder = 1;
+        typed.OutFolder = QDir::fromNativeSeparators(form.folder.trimmed());
+        if (const QString problem = outFolderProblem(typed); !problem.isEmpty()) {
+            ui.message(problem, Icon::Exclamation);
             return false;
         }
-        s.OutFolder = fitText(form.folder, kPathCapacity);
+        if (const FileError made = ZF_MAKEDIR(typed.OutFolder); made.failed()) {
+            ui.message(errorText(QStringLiteral("无法建立裁图输出文件夹："), made) + QStringLiteral("\n") +
+                           QDir::toNativeSeparators(typed.OutFolder),
+                       Icon::Exclamation);
+            return false;
+        }
+        s.OutFolder = fitText(typed.OutFolder, kPathCapacity);
     }
     s.UseOutFolder = form.fixedFolder ? 1 : 0;
     s.OutFolderType = form.albumAndTemplate ? 1 : 0;

@@ -76,7 +76,8 @@ void TRACKPROC_ZOOM(SettingsForm& form, int p);
 void BUTTONPROC(SettingsForm& form, const Settings& settings, Ui& ui);
 // A click on the swatch: a colour chosen from SwatchColor on becomes the swatch.
 void LABPROC(SettingsForm& form, Ui& ui);
-// OK: refuses an empty fixed folder (the dialog stays open), otherwise takes every value into
+// OK: refuses a fixed folder that is empty, not a whole path or cannot be made (the dialog stays open, the
+// folder named), otherwise takes every value into
 // state.settings and writes the settings file. True when the dialog may close.
 bool SAVEOPTIONS(const SettingsForm& form, AppState& state, Ui& ui);
 

@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -102,9 +103,12 @@ SettingsDialog::SettingsDialog(AppState& state, Ui& ui, QWidget* owner)
     group(output, QStringLiteral("裁图输出位置"), {24, 24, 422, 96});
     auto* where = new QButtonGroup(this);
     option(output, where, FixedFolder, QStringLiteral("固定文件夹"), {47, 54, 78, 14});
+    // Typed or pasted as well as browsed; OK checks it.
     auto* folder = new QLineEdit(output);
-    folder->setReadOnly(true);
     place(folder, 4126, {128, 52, 263, 21});
+    connect(folder, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!showing_) form_.folder = QDir::fromNativeSeparators(text);
+    });
     auto* browse = new QToolButton(output);
     browse->setIcon(resourceIcon(QStringLiteral("400")));
     browse->setToolTip(QStringLiteral("选择裁图输出文件夹"));
@@ -243,7 +247,7 @@ void SettingsDialog::showForm() {
     setChecked(form_.fixedFolder ? FixedFolder : AlbumSubfolder, true);
     setChecked(form_.albumAndTemplate ? AlbumAndTemplate : AlbumOnly, true);
     setChecked(form_.positionEditMode == 0 ? Landscape : Portrait, true);
-    static_cast<QLineEdit*>(control(4126))->setText(form_.folder);
+    static_cast<QLineEdit*>(control(4126))->setText(QDir::toNativeSeparators(form_.folder));
     control(4126)->setEnabled(form_.folderEnabled);
     control(4127)->setEnabled(form_.folderEnabled);
     static_cast<QSpinBox*>(control(4133))->setValue(form_.jpegQuality);

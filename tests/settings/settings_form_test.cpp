@@ -5,7 +5,9 @@
 #include "support/recording_ui.h"
 #include "support/temp_dir.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -86,12 +88,13 @@ protected:
 TEST_F(SavingSettings, OkTakesEveryControlAndWritesTheFile) {
     SettingsForm form = settingsForm(state.settings);
     OPTPROC(form, FixedFolder);
-    ui.folders = {QString(), QStringLiteral("/out/crops")};
+    const QString out = dir.file(QStringLiteral("out/crops"));
+    ui.folders = {QString(), out};
     state.settings.OutFolder = QStringLiteral("/start");
     BUTTONPROC(form, state.settings, ui); // cancelled: nothing changes
     EXPECT_TRUE(form.folder.isEmpty());
     BUTTONPROC(form, state.settings, ui);
-    EXPECT_EQ(form.folder, QStringLiteral("/out/crops"));
+    EXPECT_EQ(form.folder, out);
     ASSERT_EQ(ui.folderDialogs.size(), 2u);
     EXPECT_EQ(ui.folderDialogs[0], std::pair(QStringLiteral("选择裁图输出文件夹"), QStringLiteral("/start")));
     OPTPROC(form, AlbumAndTemplate);
@@ -121,18 +124,21 @@ TEST_F(SavingSettings, OkTakesEveryControlAndWritesTheFile) {
     EXPECT_TRUE(ui.messages.empty());
 
     const Settings& s = state.settings;
-    EXPECT_EQ(s.OutFolder, QStringLiteral("/out/crops"));
+    EXPECT_EQ(s.OutFolder, out);
+    EXPECT_TRUE(QFileInfo(out).isDir()); // made on OK
     EXPECT_EQ(s.ClipTop, 50);
     EXPECT_EQ(s.ClipLeft, 5);
     EXPECT_EQ(s.ZoomSpeed, 15);
     EXPECT_EQ(s.BackColor, 0x0000FF);
-    EXPECT_EQ(QString::fromUtf8(TempDir::read(state.SettingsPath)),
-              QStringLiteral("[General]\r\nOutFolder=/out/crops\r\nUseOutFolder=1\r\nOutFolderType=1\r\n"
-                             "ZoomSpeed=15\r\nLockType=0\r\nSurplusPhoto=1\r\nLoopPhoto=1\r\nFirstPhoto=0\r\n"
-                             "OpenFolder=0\r\nClipTop=50\r\nClipLeft=5\r\nBackColor=255\r\nCheckMove=0\r\n"
-                             "FinishAsk=0\r\nUseMask=0\r\nSafeImport=1\r\nJpegQuality=95\r\nAutoOrient="
-                             "0\r\nThumbCacheMB=200\r\n"
-                             "ColorManage=0\r\nFaceCrop=1\r\n"));
+    EXPECT_EQ(
+        QString::fromUtf8(TempDir::read(state.SettingsPath)),
+        QStringLiteral("[General]\r\nOutFolder=") + out +
+            QStringLiteral("\r\nUseOutFolder=1\r\nOutFolderType=1\r\n"
+                           "ZoomSpeed=15\r\nLockType=0\r\nSurplusPhoto=1\r\nLoopPhoto=1\r\nFirstPhoto=0\r\n"
+                           "OpenFolder=0\r\nClipTop=50\r\nClipLeft=5\r\nBackColor=255\r\nCheckMove=0\r\n"
+                           "FinishAsk=0\r\nUseMask=0\r\nSafeImport=1\r\nJpegQuality=95\r\nAutoOrient="
+                           "0\r\nThumbCacheMB=200\r\n"
+                           "ColorManage=0\r\nFaceCrop=1\r\n"));
 }
 
 TEST_F(SavingSettings, AnEmptyFixedFolderKeepsTheDialogOpen) {
@@ -153,6 +159,43 @@ TEST_F(SavingSettings, AnEmptyFixedFolderKeepsTheDialogOpen) {
     EXPECT_TRUE(SAVEOPTIONS(form, state, ui));
     EXPECT_EQ(state.settings.OutFolder, QStringLiteral("/kept"));
     EXPECT_EQ(state.settings.ZoomSpeed, 30);
+}
+
+// A folder typed or pasted into the box: OK takes a whole path (with either separator) and makes the
+// folder; a relative path, "~", or a place where no folder can be made keeps the dialog open, named.
+TEST_F(SavingSettings, ATypedFolderMustBeAWholePathWhereAFolderCanBeMade) {
+    const QString file = dir.write(QStringLiteral("a-file"), "x");
+    const struct {
+        QString typed;
+        QString message; // empty: accepted
+    } cases[] = {
+        {QStringLiteral("crops"), QStringLiteral("裁图输出文件夹必须是一个完整的路径：\n\ncrops")},
+        {QStringLiteral("~/crops"), QStringLiteral("裁图输出文件夹必须是一个完整的路径：\n\n~/crops")},
+        {QStringLiteral("   "), QStringLiteral("裁图输出文件夹不能为空！")},
+        {file + QStringLiteral("/crops"), QStringLiteral("无法建立裁图输出文件夹：")},
+        {QStringLiteral(" ") + QDir::toNativeSeparators(dir.file(QStringLiteral("new/crops"))) +
+             QStringLiteral(" "),
+         QString()},
+    };
+    for (const auto& c : cases) {
+        RecordingUi answers;
+        SettingsForm form = settingsForm(state.settings);
+        OPTPROC(form, FixedFolder);
+        form.folder = c.typed;
+        const bool closed = SAVEOPTIONS(form, state, answers);
+        EXPECT_EQ(closed, c.message.isEmpty()) << c.typed.toStdString();
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(state.settings.OutFolder, dir.file(QStringLiteral("new/crops")));
+            EXPECT_TRUE(QFileInfo(state.settings.OutFolder).isDir());
+            continue;
+        }
+        ASSERT_EQ(answers.messages.size(), 1u) << c.typed.toStdString();
+        EXPECT_TRUE(answers.lastMessage().text.startsWith(c.message))
+            << answers.lastMessage().text.toStdString();
+        EXPECT_EQ(answers.lastMessage().icon, Icon::Exclamation);
+        EXPECT_EQ(state.settings.UseOutFolder, 0);
+    }
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("/crops")));
 }
 
 } // namespace

@@ -5,8 +5,12 @@
 #include "support/temp_dir.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QColorDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -68,7 +72,7 @@ TEST_F(SettingsGui, EveryControlByClicksAndKeysThenOkWritesTheFile) {
             click(d, 4125);
             EXPECT_TRUE(d->control(4126)->isEnabled());
             click(d, 4127); // browse: answered below
-            EXPECT_EQ(static_cast<QLineEdit*>(d->control(4126))->text(), out);
+            EXPECT_EQ(static_cast<QLineEdit*>(d->control(4126))->text(), QDir::toNativeSeparators(out));
             click(d, 4129);
             keys(d, 4133, Qt::Key_Up, 5);
 
@@ -156,6 +160,40 @@ TEST_F(SettingsGui, AnEmptyFixedFolderIsRefusedAndTheDialogStays) {
     EXPECT_TRUE(stillOpen);
     EXPECT_FALSE(QFile::exists(state->SettingsPath));
     EXPECT_EQ(state->settings.UseOutFolder, 0);
+}
+
+// The folder box takes a typed path and a pasted one: a relative one is refused by name and the dialog
+// stays; a whole one pasted over it is used and made.
+TEST_F(SettingsGui, AFolderTypedOrPastedIntoTheBoxIsCheckedAndUsed) {
+    const QString out = dir.file(QStringLiteral("粘贴 的/裁图"));
+    std::vector<QString> texts;
+    bool stillOpen = false;
+    withDialog(
+        [&](SettingsDialog* d) {
+            click(d, 4125);
+            auto* box = static_cast<QLineEdit*>(d->control(4126));
+            box->setFocus();
+            QTest::keyClicks(box, QStringLiteral("crops"));
+            QTest::mouseClick(d->control(4026), Qt::LeftButton);
+            stillOpen = d->isVisible();
+            QGuiApplication::clipboard()->setText(QDir::toNativeSeparators(out));
+            box->setFocus();
+            QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(box->text(), QDir::toNativeSeparators(out));
+            QTest::mouseClick(d->control(4026), Qt::LeftButton);
+        },
+        [&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_TRUE(box);
+            texts.push_back(box->text());
+            box->button(QMessageBox::Ok)->click();
+        });
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("裁图输出文件夹必须是一个完整的路径：\n\ncrops")});
+    EXPECT_EQ(state->settings.UseOutFolder, 1);
+    EXPECT_EQ(state->settings.OutFolder, out);
+    EXPECT_TRUE(QFileInfo(out).isDir());
 }
 
 } // namespace
