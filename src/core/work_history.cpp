@@ -125,8 +125,8 @@ template <class T, class Same> bool joinLists(ListChange<T>& first, const ListCh
     return true;
 }
 
-// Library template t is gone and later ones moved down: the references follow. False when one named t.
-// Whether no work template of `works` is library template t; with `shift`, later ones move down one.
+// Whether no work template of `works` is library template t; with `shift` (t is gone), the references to
+// later ones move down with them.
 bool followRemoval(std::vector<WorkTemplate>& works, int t, bool shift) {
     bool kept = true;
     for (WorkTemplate& w : works) {

@@ -129,7 +129,9 @@ bool SAVEOPTIONS(const SettingsForm& form, AppState& state, Ui& ui) {
             ui.message(problem, Icon::Exclamation);
             return false;
         }
-        if (const FileError made = ZF_MAKEDIR(typed.OutFolder); made.failed()) {
+        // The folder already kept may be on a drive unplugged for now: only a new one must be made here.
+        const FileError made = typed.OutFolder == s.OutFolder ? FileError{} : ZF_MAKEDIR(typed.OutFolder);
+        if (made.failed()) {
             ui.message(errorText(QStringLiteral("无法建立裁图输出文件夹："), made) + QStringLiteral("\n") +
                            QDir::toNativeSeparators(typed.OutFolder),
                        Icon::Exclamation);

@@ -196,6 +196,16 @@ TEST_F(SavingSettings, ATypedFolderMustBeAWholePathWhereAFolderCanBeMade) {
         EXPECT_EQ(state.settings.UseOutFolder, 0);
     }
     EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral("/crops")));
+
+    // The folder kept already may be on a drive unplugged for now: other settings still save.
+    state.settings.UseOutFolder = 1;
+    state.settings.OutFolder = file + QStringLiteral("/unplugged");
+    SettingsForm form = settingsForm(state.settings);
+    TRACKPROC_ZOOM(form, 4);
+    RecordingUi quiet;
+    EXPECT_TRUE(SAVEOPTIONS(form, state, quiet));
+    EXPECT_TRUE(quiet.messages.empty());
+    EXPECT_EQ(state.settings.ZoomSpeed, 20);
 }
 
 } // namespace
