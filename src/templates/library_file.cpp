@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <climits>
 
 namespace zanfold {
@@ -320,6 +321,11 @@ bool backUpLibrary(AppState& state, Ui& ui) {
 
 int TEMPLATE_FIND(const AppState& state, const QString& name) {
     return static_cast<int>(state.TemplateNames.indexOf(name));
+}
+
+bool templateInWork(const AppState& state, const QString& name) {
+    return std::any_of(state.WorkTemplates.begin(), state.WorkTemplates.end(),
+                       [&](const WorkTemplate& w) { return state.TemplateNames.value(w.template_) == name; });
 }
 
 } // namespace zanfold

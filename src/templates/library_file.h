@@ -39,5 +39,7 @@ bool backUpLibrary(AppState& state, Ui& ui);
 
 // Index of the first template of that name, or -1.
 int TEMPLATE_FIND(const AppState& state, const QString& name);
+// Whether a template of the work is a library template of that name.
+bool templateInWork(const AppState& state, const QString& name);
 
 } // namespace zanfold

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QSet>
 
-#include <algorithm>
 #include <vector>
 
 namespace zanfold {
@@ -156,11 +155,7 @@ int importTemplate(AppState& state, Ui& ui, const QString& given, bool* saved) {
     // agrees and the work does not use it.
     int t = TEMPLATE_FIND(state, name);
     if (t >= 0) {
-        const bool inUse =
-            std::any_of(state.WorkTemplates.begin(), state.WorkTemplates.end(), [&](const WorkTemplate& w) {
-                return state.TemplateNames.value(w.template_) == name;
-            });
-        if (inUse) {
+        if (templateInWork(state, name)) {
             ui.message(QStringLiteral("不能替换正在使用的模板！\n\n'") + name + QLatin1Char('\''),
                        Icon::Information);
             return -1;

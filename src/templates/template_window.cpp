@@ -107,11 +107,9 @@ void TEMPLATE_EXPAND(TemplateWindow& window, AppState& state) {
 void TEMPLATE_DELETE(TemplateWindow& window, AppState& state, Ui& ui) {
     if (!window.deleteEnabled) return;
     const QString& name = state.SelectedTemplateName;
-    for (const WorkTemplate& work : state.WorkTemplates) {
-        if (state.TemplateNames.value(work.template_) == name) {
-            ui.message(QStringLiteral("不能删除正在使用的模板！"), Icon::Information);
-            return;
-        }
+    if (templateInWork(state, name)) {
+        ui.message(QStringLiteral("不能删除正在使用的模板！"), Icon::Information);
+        return;
     }
     if (!confirm(ui, QStringLiteral("确信要删除模板“%1”吗？").arg(name), Answer::Cancel)) return;
     const int t = TEMPLATE_FIND(state, name);

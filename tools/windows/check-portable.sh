@@ -25,6 +25,12 @@ cli="$folder/zanfold-cli.exe"
 # Wine's own DLL search path must not help: the folder has to carry everything it loads.
 unset WINEPATH
 
+# Fails unless the outputs just written are the Linux crop's bytes, then clears them for the next run.
+same_as_linux() {
+    diff -r "$work/linux-outputs" "$outputs" > /dev/null || fail "$1"
+    rm -rf "$outputs"
+}
+
 # The width and height of each JPEG in a folder, by name.
 sizes() { (cd "$1" && for f in *.jpg; do echo "$f $(identify -format '%w %h' "$f")"; done); }
 
@@ -53,19 +59,14 @@ mv "$outputs" "$work/linux-outputs"
 (cd "$folder" && wine "$cli" render "$(win "$work/linux.zpj")" --album "$(win "$album")" \
     --library "$(win "$library")" --settings "$(win "$settings")" > "$work/render.log" 2>&1) ||
     fail "zanfold-cli.exe render of the Linux project failed: $(cat "$work/render.log")"
-diff -r "$work/linux-outputs" "$outputs" > /dev/null ||
-    fail "the Windows render of the Linux project differs from the Linux crop"
-rm -rf "$outputs"
+same_as_linux "the Windows render of the Linux project differs from the Linux crop"
 echo "a project of the Linux program renders into the same bytes on Windows"
 
 (cd "$folder" && wine "$cli" crop --album "$(win "$album")" --template 样例模板 --library "$(win "$library")" \
     --settings "$(win "$settings")" --project "$(win "$work/windows.zpj")" > "$work/crop.log" 2>&1) ||
     fail "zanfold-cli.exe crop failed: $(cat "$work/crop.log")"
-diff -r "$work/linux-outputs" "$outputs" > /dev/null ||
-    fail "the Windows crop of the Chinese-named album differs from the Linux crop"
-rm -rf "$outputs"
+same_as_linux "the Windows crop of the Chinese-named album differs from the Linux crop"
 "$linux_cli" render "$work/windows.zpj" --album "$album" --library "$library" --settings "$settings" \
     > "$work/linux-render.log" 2>&1 || fail "the Linux render of the Windows project failed: $(cat "$work/linux-render.log")"
-diff -r "$work/linux-outputs" "$outputs" > /dev/null ||
-    fail "the Linux render of the Windows project differs from the Windows crop"
+same_as_linux "the Linux render of the Windows project differs from the Windows crop"
 echo "the Windows crop of a Chinese-named album equals the Linux crop; Linux renders its project into the same bytes"
