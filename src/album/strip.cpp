@@ -5,6 +5,7 @@
 #include "core/commands.h"
 #include "core/geometry.h"
 #include "core/text.h"
+#include "crop/position_info.h"
 #include "crop/slots.h"
 
 #include <algorithm>
@@ -69,23 +70,25 @@ QRect floatingPanelRect(const AppState& state, QPoint press) {
             w, h};
 }
 
-int PHOTO_SELECT(AppState& state, Ui& ui, int x, int y) {
+int stripPhotoAt(const AppState& state, int x, int y) {
     const int photos = static_cast<int>(state.Photos.size());
     if (photos == 0 || state.StripColumns <= 0 || x < 10 || y < 10 || x > kStripPitch * state.StripColumns)
-        return 0;
-    if (x < (x / kStripPitch) * kStripPitch + 10 || y < (y / kStripPitch) * kStripPitch + 10) return 0;
+        return -1;
+    if (x < (x / kStripPitch) * kStripPitch + 10 || y < (y / kStripPitch) * kStripPitch + 10) return -1;
     const int k = (y / kStripPitch) * state.StripColumns + x / kStripPitch;
     const int p = state.StripColumns * state.StripScrollPos + k;
-    if (p >= photos) return 0;
+    return p < photos ? p : -1;
+}
+
+int PHOTO_SELECT(AppState& state, Ui& ui, int x, int y) {
+    const int p = stripPhotoAt(state, x, y);
+    if (p < 0) return 0;
     if (p == state.CurrentPhoto) return 1;
     // The old outline goes and the new one is drawn: two cells, not the strip.
     if (state.CurrentPhoto >= 0) ui.redrawStripPhoto(state.CurrentPhoto);
     state.CurrentPhoto = p;
     ui.redrawStripPhoto(p);
-    const PhotoRecord& photo = state.Photos[p];
-    ui.setStatus(1, numberText(p + 1) + QLatin1Char(':') + QString(10, QLatin1Char(' ')) + photo.fileName +
-                        QStringLiteral("  (") + numberText(photo.width) + QStringLiteral(" ×") +
-                        numberText(photo.height) + QStringLiteral(" )"));
+    ui.setStatus(1, photoStatusText(state, p));
     return 1;
 }
 

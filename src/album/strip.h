@@ -35,6 +35,9 @@ QPoint stripCellCorner(const AppState& state, int k);
 // size (the thumbnail fitted into 100 x 100) over its cell, in main-window coordinates.
 QRect floatingPanelRect(const AppState& state, QPoint press);
 
+// The photo whose strip cell (gaps excluded) holds the strip point, or -1.
+int stripPhotoAt(const AppState& state, int x, int y);
+
 // Selects the photo under the strip point; 1 when there is one.
 int PHOTO_SELECT(AppState& state, Ui& ui, int x, int y);
 

@@ -6,6 +6,7 @@
 #include "core/text.h"
 #include "crop/assignment.h"
 #include "crop/crop_geometry.h"
+#include "crop/position_info.h"
 #include "crop/slots.h"
 #include "crop/work_templates.h"
 
@@ -19,7 +20,8 @@ constexpr int kGap = 10;
 void setPhotoCommands(Ui& ui, bool enable) {
     for (int id = command::PresetFirst; id <= command::PresetLast; ++id)
         ui.setCommandEnabled(id, enable);
-    for (int id : {command::FindPhoto, command::RemovePhoto, command::CanvasCropOne, command::CropOne})
+    for (int id : {command::FindPhoto, command::RemovePhoto, command::CanvasCropOne, command::CropOne,
+                   command::LargeView})
         ui.setCommandEnabled(id, enable);
 }
 
@@ -90,6 +92,8 @@ int CLIP_CLICK(AppState& state, Ui& ui, int x, int y) {
         state.DragOrigin = QPoint(slot.cropX, slot.cropY);
     }
     setPhotoCommands(ui, photo);
+    // The position's photo is named where selecting it in the strip names it.
+    if (photo) ui.setStatus(1, photoStatusText(state, slot.photo));
     if (n == state.CurrentSlot) return 1;
     CLIP_CANCEL(state, ui, state.CurrentSlot);
     state.CurrentSlot = n;

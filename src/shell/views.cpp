@@ -3,12 +3,15 @@
 #include "album/album_import.h"
 #include "album/strip.h"
 #include "core/busy.h"
+#include "core/commands.h"
 #include "core/palette.h"
 #include "crop/canvas.h"
 #include "crop/crop_geometry.h"
+#include "crop/position_info.h"
 #include "crop/slots.h"
 #include "history/undo_redo.h"
 #include "project/unsaved_work.h"
+#include "shell/command_dispatch.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -85,6 +88,19 @@ void StripView::paintEvent(QPaintEvent* event) {
                        photo.damaged ? QStringLiteral("损坏") : QStringLiteral("色彩"));
         }
     }
+}
+
+bool StripView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int p = stripPhotoAt(state_, help->pos().x(), help->pos().y());
+    if (p >= 0) {
+        QToolTip::showText(help->globalPos(), stripPhotoTip(state_, p), this);
+        return true;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }
 
 void StripView::mousePressEvent(QMouseEvent* event) {
@@ -205,6 +221,11 @@ bool CanvasView::event(QEvent* event) {
                 return true;
             }
         }
+        const int n = CLIP_HITTEST(state_, help->pos().x(), help->pos().y());
+        if (n >= 0) {
+            QToolTip::showText(help->globalPos(), positionTip(state_, n), this);
+            return true;
+        }
     }
     QToolTip::hideText();
     event->ignore();
@@ -242,6 +263,14 @@ void CanvasView::mouseReleaseEvent(QMouseEvent*) {
     dragging_ = false;
     unsetCursor();
     state_.History.commit(state_);
+}
+
+void CanvasView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The first click selected the position: the second opens it large.
+    const QPoint at = event->position().toPoint();
+    if (event->button() == Qt::LeftButton && CLIP_HITTEST(state_, at.x(), at.y()) == state_.CurrentSlot &&
+        state_.CurrentSlot >= 0)
+        CMDEVENT(state_, ui_, command::LargeView);
 }
 
 void CanvasView::wheelEvent(QWheelEvent* event) {
