@@ -30,6 +30,7 @@ public:
     void setCanvasScroll(int) override {}
     void showPhoto(int) override {}
     void showTemplateWindow() override {}
+    void showCropView() override {}
     void redrawCell(int) override {}
     void redrawStripPhoto(int) override {}
     int chooseColour(int) override { return -1; }

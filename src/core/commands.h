@@ -16,6 +16,8 @@ inline constexpr int Exit = 2130;
 // Undo history of the work (Ctrl+Z; Ctrl+Y and Ctrl+Shift+Z), also in the position menu.
 inline constexpr int Undo = 2131;
 inline constexpr int Redo = 2132;
+// The large crop view of the selected position (Enter, a double-click, the position menu).
+inline constexpr int LargeView = 2133;
 
 // Settings menu.
 inline constexpr int TemplateManagement = 1125;
@@ -85,6 +87,31 @@ constexpr int keypadPreset(int key, Qt::KeyboardModifiers modifiers) {
         return 9;
     default:
         return -1;
+    }
+}
+
+// How far an arrow key moves the selected crop, in thumbnail pixels: one, ten with Shift. Arrows of the
+// keypad are presets, and Ctrl, Alt or Meta make another key: {0, 0} for those.
+struct ArrowStep {
+    int dx = 0;
+    int dy = 0;
+    constexpr bool moves() const { return dx != 0 || dy != 0; }
+};
+constexpr ArrowStep arrowStep(int key, Qt::KeyboardModifiers modifiers) {
+    if (modifiers & (Qt::KeypadModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return {};
+    const int d = (modifiers & Qt::ShiftModifier) ? 10 : 1;
+    switch (key) {
+    case Qt::Key_Left:
+        return {-d, 0};
+    case Qt::Key_Right:
+        return {d, 0};
+    case Qt::Key_Up:
+        return {0, -d};
+    case Qt::Key_Down:
+        return {0, d};
+    default:
+        return {};
     }
 }
 

@@ -68,6 +68,9 @@ public:
     // Opens the template window and returns when it is closed: to choose a template for the work when
     // TemplateSelectMode is set (the choice is left in CurrentTemplate), otherwise to manage the library.
     virtual void showTemplateWindow() = 0;
+    // Opens the large crop view of the selected position and returns when it is closed: 确定 leaves the
+    // crop as the user made it there, 取消 as it was.
+    virtual void showCropView() = 0;
     // Opens a file or folder with the desktop's default application; false when that failed.
     virtual bool openInShell(const QString& path) = 0;
     // Keeps the window alive while the user-interface thread waits for workers.

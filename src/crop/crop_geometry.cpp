@@ -133,12 +133,22 @@ void CLIP_MOVE(AppState& state, Ui& ui) {
     ui.redraw(View::SelectedCell);
 }
 
+void CLIP_SHIFT(AppState& state, Ui& ui, QPoint from, QPoint by) {
+    if (!editedSlot(state)) return;
+    // A drag of the photo by the opposite amount: the rectangle goes the other way over it.
+    state.DragOrigin = from;
+    state.DragStart = QPoint(0, 0);
+    state.DragPoint = -by;
+    CLIP_MOVE(state, ui);
+}
+
 QRect sourceRect(const PhotoRecord& photo, const SlotRecord& slot) {
     // Single precision, as the stored rectangles were always scaled.
     const float kx = static_cast<float>(photo.width) / static_cast<float>(photo.thumbWidth);
     const float ky = static_cast<float>(photo.height) / static_cast<float>(photo.thumbHeight);
     QRect r(nearest(static_cast<double>(kx) * slot.cropX), nearest(static_cast<double>(ky) * slot.cropY),
-            nearest(static_cast<double>(kx) * slot.cropWidth), nearest(static_cast<double>(ky) * slot.cropHeight));
+            nearest(static_cast<double>(kx) * slot.cropWidth),
+            nearest(static_cast<double>(ky) * slot.cropHeight));
     // A crop thinner than a photo pixel (a sliver of a tiny photo in a long strip) still takes one pixel,
     // inside the photo when the crop is, rather than rounding to nothing and a blank output.
     auto atLeastOne = [](int& start, int& length, int cropStart, int cropLength, int thumb, int photo) {

@@ -31,6 +31,10 @@ void CLIP_ZOOM(AppState& state, Ui& ui, bool shrink);
 // Follows the mouse from DragStart to DragPoint: the photo moves with the pointer.
 void CLIP_MOVE(AppState& state, Ui& ui);
 
+// Puts the selected position's rectangle at `from` moved by `by` thumbnail pixels over its photo, with
+// CLIP_MOVE's rules: the arrow keys and the large crop view move it this way.
+void CLIP_SHIFT(AppState& state, Ui& ui, QPoint from, QPoint by);
+
 // The limits of CheckMove on the selected position: no larger than the specification or the thumbnail,
 // and inside the thumbnail.
 void CLIP_CHECKSIZE(AppState& state);

@@ -71,6 +71,7 @@ QString stepName(int commandId) {
     if (commandId >= PresetFirst + 1 && commandId <= PresetLast) return QStringLiteral("照片定位");
     static const std::map<int, const char*> names = {
         {PresetFirst, "默认定位"},
+        {LargeView, "放大调整"},
         {ChooseTemplates, "添加模板"},
         {AllocatePhotos, "分配照片"},
         {RemoveCurrentTemplate, "删除当前裁图模板"},
@@ -109,6 +110,10 @@ QString dropStepName() {
 
 long long zoomMergeKey(const AppState& state) {
     return 2LL + currentSlotIndex(state); // never 0, which merges nothing
+}
+
+long long moveMergeKey(const AppState& state) {
+    return -2LL - currentSlotIndex(state); // never a zoom's key, never 0
 }
 
 QString undoEntryText(const WorkHistory& history) {

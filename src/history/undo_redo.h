@@ -25,8 +25,9 @@ QString stepName(int commandId);
 QString dragStepName();
 QString zoomStepName();
 QString dropStepName();
-// Successive zooms of one position join into one step.
+// Successive zooms of one position join into one step, and so do successive moves by keys.
 long long zoomMergeKey(const AppState& state);
+long long moveMergeKey(const AppState& state);
 
 // The texts of the undo and redo entries: "撤销 移动照片", or "撤销" when there is nothing to undo.
 QString undoEntryText(const WorkHistory& history);

@@ -8,6 +8,7 @@
 #include "crop/canvas.h"
 #include "crop/crop_geometry.h"
 #include "crop/face_crop.h"
+#include "crop/slots.h"
 #include "crop/work_templates.h"
 #include "history/undo_redo.h"
 #include "imaging/file_utils.h"
@@ -59,6 +60,10 @@ void run(AppState& state, Ui& ui, int id) {
         break;
     case FacePosition:
         CLIP_FACEPOS(state, ui);
+        break;
+    case LargeView:
+        if (currentSlotIndex(state) >= 0 && state.Slots[currentSlotIndex(state)].photo >= 0)
+            ui.showCropView();
         break;
     case Redo:
         REDO(state, ui);
@@ -199,7 +204,25 @@ QString keyHelpText() {
         QStringLiteral("Delete -------------------- 删除分配照片"),
         QStringLiteral("Num0~Num9 ----------------- 定位分配照片"),
     };
-    return lines.join(QStringLiteral("\r\n"));
+    // The keys added since, in the same style: the key, dashes to the 28th column, what it does. Chinese
+    // characters take two columns, as in a fixed-width font.
+    auto line = [](const QString& key, const QString& what) {
+        int columns = 0;
+        for (const QChar c : key)
+            columns += c.unicode() >= 0x2E80 ? 2 : 1;
+        return key + QLatin1Char(' ') + QString(std::max(2, 26 - columns), QLatin1Char('-')) +
+               QLatin1Char(' ') + what;
+    };
+    const QStringList added{
+        QString(),
+        line(QStringLiteral("Ctrl + Z"), QStringLiteral("撤销")),
+        line(QStringLiteral("Ctrl + Y"), QStringLiteral("重做")),
+        line(QStringLiteral("Ctrl + Shift + S"), QStringLiteral("项目另存为")),
+        line(QStringLiteral("← ↑ → ↓"), QStringLiteral("移动裁切位置（Shift + 方向键：10 像素）")),
+        line(QStringLiteral("Enter / 双击"), QStringLiteral("放大调整")),
+        line(QStringLiteral("小键盘（NumLock 关）"), QStringLiteral("定位分配照片，同 Num0~Num9")),
+    };
+    return (lines + added).join(QStringLiteral("\r\n"));
 }
 
 } // namespace zanfold

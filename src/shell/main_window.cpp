@@ -5,6 +5,8 @@
 #include "core/commands.h"
 #include "core/palette.h"
 #include "crop/canvas.h"
+#include "crop/crop_geometry.h"
+#include "crop/slots.h"
 #include "crop/work_templates.h"
 #include "history/undo_redo.h"
 #include "project/unsaved_work.h"
@@ -105,6 +107,7 @@ const MenuItem kCanvasMenu[] = {{command::FindPhoto, "查找照片", "F", "16fin
                                 {command::AllocateCurrentSpec, "分配当前规格", "A", ""},
                                 {command::CopyCurrentSpec, "复制分配当前规格", "D", "16copy"},
                                 {0, nullptr, nullptr, nullptr},
+                                {command::LargeView, "放大调整", "Enter", "16view"},
                                 {command::CanvasCropOne, "单张裁图", "", "16ClipA"}};
 
 // The accelerator table: key, command.
@@ -190,7 +193,7 @@ MainWindow::MainWindow(AppState& state, Ui& ui) : state_(state), ui_(ui) {
     // Nothing is selected yet: the position commands (单张裁图 of the toolbar's menu too) and the copy of an
     // allocation wait for a position and an allocation.
     for (int id : {command::FindPhoto, command::RemovePhoto, command::CanvasCropOne, command::CropOne,
-                   command::CopyCurrentSpec})
+                   command::CopyCurrentSpec, command::LargeView})
         for (QAction* a : actionsFor(id))
             a->setEnabled(false);
     // eventFilter sees the application's events: keypad presets are read from the key presses themselves
@@ -605,9 +608,29 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* widget = qobject_cast<QWidget*>(watched);
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (!widget || widget->window() != this) return false;
         const int preset = command::keypadPreset(key->key(), key->modifiers());
-        if (!widget || widget->window() != this || preset < 0) return false;
-        CMDEVENT(state_, ui_, command::PresetFirst + preset);
+        if (preset >= 0) {
+            CMDEVENT(state_, ui_, command::PresetFirst + preset);
+            return true;
+        }
+        if (state_.CurrentSlot < 0 || state_.WorkTemplates.empty()) return false;
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (plain && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            CMDEVENT(state_, ui_, command::LargeView);
+            return true;
+        }
+        // Arrows move the selected crop (a run of presses is one step) instead of switching the tab; not
+        // while a drag holds the crop.
+        const command::ArrowStep arrow = command::arrowStep(key->key(), key->modifiers());
+        if (!arrow.moves() || qobject_cast<QScrollBar*>(widget)) return false;
+        const int g = currentSlotIndex(state_);
+        if (g >= 0 && state_.Slots[g].photo >= 0 && QGuiApplication::mouseButtons() == Qt::NoButton) {
+            const QPoint from(state_.Slots[g].cropX, state_.Slots[g].cropY);
+            state_.History.record(
+                state_, dragStepName(), [&] { CLIP_SHIFT(state_, ui_, from, QPoint(arrow.dx, arrow.dy)); },
+                moveMergeKey(state_));
+        }
         return true;
     }
     // The wheel over the tab strips and the canvas scroll bar scrolls the canvas a row, over the strip's

@@ -2,6 +2,7 @@
 
 #include "album/strip.h"
 #include "core/text.h"
+#include "shell/crop_dialog.h"
 #include "shell/main_window.h"
 #include "shell/settings_dialog.h"
 #include "shell/template_dialog.h"
@@ -219,6 +220,11 @@ void QtUi::setBusy(bool busy) {
 void QtUi::showTemplateWindow() {
     TemplateDialog dialog(state_, *this, window_);
     dialog.runModal();
+}
+
+void QtUi::showCropView() {
+    CropDialog dialog(state_, *this, window_);
+    dialog.exec();
 }
 
 bool QtUi::openInShell(const QString& path) {

@@ -35,6 +35,7 @@ public:
     void setCanvasScroll(int firstRow) override;
     void showPhoto(int index) override;
     void showTemplateWindow() override;
+    void showCropView() override;
     int chooseColour(int initial) override;
     void showSettings() override;
     void setBusy(bool busy) override;

@@ -70,7 +70,8 @@ TEST_F(Window, StartsWithOnlyTheFirstCommandsEnabled) {
 }
 
 // Every menu item starts enabled but the two submenus, the empty history, the items that need a selected
-// position (单张裁图 of the toolbar's menu too) and the copy that needs an allocation; the keys read as written.
+// position (单张裁图 of the toolbar's menu too) and the copy that needs an allocation; the keys read as
+// written.
 TEST_F(Window, MenusStartEnabledButWhatNeedsASelectionOrAnAllocation) {
     AppState state;
     RecordingUi ui;
@@ -90,8 +91,9 @@ TEST_F(Window, MenusStartEnabledButWhatNeedsASelectionOrAnAllocation) {
     // Nothing to undo or redo in a new work.
     EXPECT_EQ(disabled, (QStringList{QStringLiteral("删除照片\tDelete"), QStringLiteral("单张裁图"),
                                      QStringLiteral("复制分配当前规格\tD"), QStringLiteral("已经使用"),
-                                     QStringLiteral("撤销\tCtrl+Z"), QStringLiteral("查找照片\tF"),
-                                     QStringLiteral("照片定位"), QStringLiteral("重做\tCtrl+Y")}));
+                                     QStringLiteral("撤销\tCtrl+Z"), QStringLiteral("放大调整\tEnter"),
+                                     QStringLiteral("查找照片\tF"), QStringLiteral("照片定位"),
+                                     QStringLiteral("重做\tCtrl+Y")}));
     for (const char* text : {"删除照片\tDelete", "打开项目\tCtrl+O", "模板管理\tF4", "上左\t7", "单张裁图"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
 }
@@ -231,10 +233,14 @@ TEST(Commands, BusyDropsCommandsAndExitQuits) {
     CMDEVENT(state, ui, command::ShortcutKeys);
     ASSERT_EQ(ui.messages.size(), 1u);
     const QStringList lines = ui.lastMessage().text.split(QStringLiteral("\r\n"));
-    EXPECT_EQ(lines.size(), 25);
+    EXPECT_EQ(lines.size(), 32);
     EXPECT_EQ(lines[0], QStringLiteral("快捷键："));
     EXPECT_EQ(lines[5], QStringLiteral("F3 ------------------------ 查找未使用照片"));
     EXPECT_EQ(lines[24], QStringLiteral("Num0~Num9 ----------------- 定位分配照片"));
+    // The keys added since, after a blank line, in the same style.
+    EXPECT_EQ(lines[26], QStringLiteral("Ctrl + Z ------------------ 撤销"));
+    EXPECT_EQ(lines[28], QStringLiteral("Ctrl + Shift + S ---------- 项目另存为"));
+    EXPECT_EQ(lines[30], QStringLiteral("Enter / 双击 -------------- 放大调整"));
     EXPECT_FALSE(state.CommandBusy);
     CMDEVENT(state, ui, command::Exit);
     EXPECT_EQ(ui.quitCalls, 1);

@@ -74,6 +74,8 @@ public:
     void setCanvasScroll(int firstRow) override;
     void showPhoto(int index) override;
     void showTemplateWindow() override;
+    void showCropView() override { ++cropViews; }
+    int cropViews = 0;
     int chooseColour(int initial) override;
     void showSettings() override;
     void setBusy(bool on) override;
