@@ -1,25 +1,35 @@
 // How long the desktop's interactions take to repaint: the real main window, offscreen, over an album of
 // 200 and of 2000 photos and a work of 60 positions, at 1440 x 900. Prints milliseconds per step; the
-// steps that change the work include recording them in its history.
+// steps that change the work include recording them in its history. Then how long the large crop view
+// takes to open on a 12 and a 24 MP photo.
+#include "album/album_import.h"
 #include "album/strip.h"
 #include "core/geometry.h"
 #include "crop/assignment.h"
 #include "crop/canvas.h"
 #include "crop/crop_geometry.h"
+#include "crop/crop_view.h"
 #include "crop/work_templates.h"
 #include "history/undo_redo.h"
+#include "imaging/jpeg_codec.h"
+#include "shell/crop_dialog.h"
 #include "shell/main_window.h"
 #include "shell/qt_ui.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 using namespace zanfold;
 
@@ -125,6 +135,73 @@ Figures measure(int photos) {
     return f;
 }
 
+// A camera-like JPEG: smooth light with fine grain, so the decoder has real detail to read.
+QString writePhoto(const QString& folder, int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB888);
+    QRandomGenerator noise(width);
+    for (int y = 0; y < height; ++y) {
+        uchar* row = picture.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            const int grain = static_cast<int>(noise.bounded(24));
+            row[3 * x] = static_cast<uchar>(std::min(255, x * 200 / width + grain));
+            row[3 * x + 1] = static_cast<uchar>(std::min(255, y * 200 / height + grain));
+            row[3 * x + 2] = static_cast<uchar>(std::min(255, 90 + grain));
+        }
+    }
+    const QString path = QStringLiteral("%1/%2x%3.jpg").arg(folder).arg(width).arg(height);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) file.write(encodeJpeg(picture, 92));
+    return path;
+}
+
+struct ViewFigures {
+    double open = 0;     // construction to the first painted frame, median of runs
+    double decode2x = 0; // the decode alone for a screen at 200 %
+    QSize decoded;
+};
+
+// The dialog as 放大调整 opens it on a 1920 x 1080 screen (80 % of it), the photo's position selected.
+ViewFigures measureView(const QString& path) {
+    AppState state;
+    QtUi ui(state);
+    PhotoRecord photo;
+    loadPhotoFile(photo, path, photoLoad(state.settings, ThumbMode::Fast));
+    state.Photos.push_back(photo);
+    TemplateRecord t;
+    t.pTypeSum = 1;
+    t.count = 1;
+    t.spec[0] = {'A', 3, 1920, 1080, 1};
+    state.Templates.push_back(t);
+    state.TemplateNames.append(QStringLiteral("Bench"));
+    state.CurrentTemplate = 0;
+    CLIP_ADDTEMPLATE(state, ui);
+    assignPhoto(state, 0, 0, 0, 0, 1920, 1080);
+    state.CurrentSlot = 0;
+    std::vector<double> runs;
+    ViewFigures f;
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        CropDialog dialog(state, ui, nullptr);
+        dialog.resize(1536, 864);
+        dialog.show();
+        dialog.pictureView()->repaint();
+        runs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+        f.decoded = dialog.pictureView()->decodedSize();
+        const QSize shown = dialog.pictureView()->size();
+        dialog.close();
+        if (i == 0) {
+            timer.restart();
+            QString error;
+            cropViewPicture(state, state.Photos[0], cropViewDecodeSize(state.Photos[0], shown, 2.0), &error);
+            f.decode2x = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+        }
+    }
+    std::sort(runs.begin(), runs.end());
+    f.open = runs[runs.size() / 2];
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -146,5 +223,14 @@ int main(int argc, char** argv) {
                 {"full strip repaint", &Figures::fullStrip}};
     for (const auto& row : rows)
         std::printf("%-40s %12.3f %12.3f\n", row.name, small.*row.field, large.*row.field);
+
+    QTemporaryDir folder;
+    std::printf("\nOpening 放大调整 (dialog 1536 x 864, to its first painted frame; median of 7)\n\n");
+    std::printf("%-12s %14s %12s %22s\n", "photo", "decoded at", "open ms", "decode ms at 200 %");
+    for (const QSize size : {QSize(4000, 3000), QSize(6000, 4000)}) {
+        const ViewFigures f = measureView(writePhoto(folder.path(), size.width(), size.height()));
+        std::printf("%2d MP        %7d x %-5d %12.1f %22.1f\n", size.width() * size.height() / 1000000,
+                    f.decoded.width(), f.decoded.height(), f.open, f.decode2x);
+    }
     return 0;
 }
