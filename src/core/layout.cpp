@@ -19,7 +19,9 @@ WindowLayout windowLayout(QSize client, int toolbarHeight, int statusHeight, int
     l.specTabs = QRect(right, toolbarHeight, l.rightPaneWidth, 23);
     l.canvas = QRect(right, toolbarHeight + 23, l.rightPaneWidth, l.canvasHeight);
     l.workTabs = QRect(right, toolbarHeight + l.paneHeight - 23, l.rightPaneWidth, 23);
-    l.progress = QRect(180, l.paneHeight + toolbarHeight + 7, width - 183, statusHeight - 8);
+    // Over status part 1 only, after its text: the counts of parts 2 and 3 stay readable while it shows.
+    l.progress =
+        QRect(180, l.paneHeight + toolbarHeight + 7, std::max(60, width - 400 - 183), statusHeight - 8);
     l.statusParts[0] = QRect(0, 0, std::max(0, width - 400), statusHeight);
     l.statusParts[1] = QRect(width - 400, 0, 200, statusHeight);
     l.statusParts[2] = QRect(width - 200, 0, 200, statusHeight);

@@ -502,9 +502,9 @@ void MainWindow::hideProgress() {
 void MainWindow::placeProgress() {
     QRect bar = progressArea_;
     if (cancel_->isVisible()) {
-        // The cancel button takes the right end of the status bar, beside the progress.
+        // The cancel button takes the right end of the progress area, before the counts.
         const int width = cancel_->sizeHint().width();
-        cancel_->setGeometry(this->width() - width - 2, height() - statusHeight_, width, statusHeight_);
+        cancel_->setGeometry(bar.x() + bar.width() - width, height() - statusHeight_, width, statusHeight_);
         bar.setRight(cancel_->x() - 4);
         cancel_->raise();
     }

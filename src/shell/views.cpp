@@ -77,10 +77,13 @@ void StripView::paintEvent(QPaintEvent* event) {
             p.setPen(QPen(QColor::fromRgba(palette::kHighlightPen), palette::kPenWidth));
             p.drawRect(QRect(cell - QPoint(1, 1), QSize(kStripCell + 2, kStripCell + 2)));
         }
-        // Every photo shows its use count, 0 included: a space and the number, its top-left at (88, 88).
+        // Every photo shows its use count, 0 included: a space and the number, its top-left at (88, 88); a
+        // wider number moves left so it stays in its cell, clear of the scroll bar beside the last column.
         p.setPen(Qt::white);
-        p.drawText(QRect(cell + QPoint(88, 88), QSize(kStripPitch, kStripPitch)),
-                   Qt::AlignLeft | Qt::AlignTop, QLatin1Char(' ') + QString::number(photo.useCount));
+        const QString count = QLatin1Char(' ') + QString::number(photo.useCount);
+        const int countX = std::min(88, kStripCell - p.fontMetrics().horizontalAdvance(count));
+        p.drawText(QRect(cell + QPoint(countX, 88), QSize(kStripPitch, kStripPitch)),
+                   Qt::AlignLeft | Qt::AlignTop, count);
         if (photo.damaged || photo.profileUnusable) {
             const QRect badge(cell + QPoint(2, 2), QSize(30, 16));
             p.fillRect(badge, photo.damaged ? QColor(200, 0, 0) : QColor(190, 120, 0));
@@ -201,9 +204,16 @@ void CanvasView::paintEvent(QPaintEvent* event) {
             p.setPen(QPen(QColor::fromRgba(palette::kHighlightPen), palette::kPenWidth));
             p.drawRect(QRect(cell - QPoint(1, 1), QSize(kCellSize + 2, kCellSize + 2)));
         }
+        const QRect nameBox(cell + QPoint(2, 186), QSize(kCellSize - 4, 14));
+        // Over the frame (a square or tall position fills the cell) the name gets a dark ground of its
+        // own: white on an empty white frame showed nothing.
+        if (frame.intersects(nameBox)) {
+            const int width = p.fontMetrics().horizontalAdvance(slot.name) + 4;
+            p.fillRect(QRect(nameBox.topLeft() - QPoint(2, 0), QSize(width, nameBox.height())),
+                       QColor(0, 0, 0, 170));
+        }
         p.setPen(Qt::white);
-        p.drawText(QRect(cell + QPoint(2, 186), QSize(kCellSize - 4, 14)), Qt::AlignLeft | Qt::AlignVCenter,
-                   slot.name);
+        p.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter, slot.name);
     }
 }
 

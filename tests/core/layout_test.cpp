@@ -15,7 +15,7 @@ TEST(Layout, PanesOfA1000By700Window) {
     EXPECT_EQ(l.specTabs, QRect(246, 40, 754, 23));
     EXPECT_EQ(l.strip, QRect(0, 40, 240, 638));
     EXPECT_EQ(l.splitter, QRect(240, 40, 6, 638));
-    EXPECT_EQ(l.progress, QRect(180, 685, 817, 14));
+    EXPECT_EQ(l.progress, QRect(180, 685, 417, 14)); // ends before status part 2
     EXPECT_EQ(l.statusParts[0].width(), 600);
     EXPECT_EQ(l.statusParts[1].width(), 200);
     EXPECT_EQ(l.statusParts[0], QRect(0, 0, 600, 22));

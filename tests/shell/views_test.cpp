@@ -4,6 +4,7 @@
 #include "core/palette.h"
 #include "crop/assignment.h"
 #include "crop/canvas.h"
+#include "crop/slots.h"
 #include "crop/work_templates.h"
 #include "shell/command_dispatch.h"
 #include "shell/gui_support.h"
@@ -15,8 +16,11 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QStyleOptionSlider>
 #include <QTest>
 #include <QToolTip>
@@ -275,6 +279,53 @@ TEST_F(Views, StripDetails) {
         }
     EXPECT_EQ(above, 0);
     EXPECT_GT(inPlace, 5);
+}
+
+// Faults seen on screen: a wide use count under the strip's scroll bar, the name of an empty tall position
+// white on its white frame, the counts of the status bar under the progress bar.
+TEST_F(Views, NamesCountsAndStatusStayReadable) {
+    auto whiteIn = [](const QImage& image, const QRect& area) {
+        int white = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (qGray(image.pixel(x, y)) > 235) ++white;
+        return white;
+    };
+    ASSERT_TRUE(window().findChildren<QScrollBar*>().size() >= 2);
+    ASSERT_EQ(state->StripColumns, 2);
+    state->Photos[1].useCount = 128; // the right column, beside the bar
+    strip()->repaint();
+    const QImage shot = strip()->grab().toImage();
+    const QPoint cell = stripCellCorner(*state, 1);
+    EXPECT_GT(whiteIn(shot, QRect(cell + QPoint(60, 88), QSize(kStripCell - 60, 16))), 0); // drawn
+    EXPECT_EQ(whiteIn(shot, QRect(QPoint(cell.x() + kStripCell, cell.y() + 88),
+                                  QPoint(shot.width() - 1, cell.y() + 104))),
+              0); // none of it past the cell
+
+    // A square position's frame fills its cell, name box and all.
+    state->CurrentTemplate = test::addLibraryTemplate(*state, QStringLiteral("S"), {{'Q', 3, 1000, 1000, 4}});
+    CLIP_ADDTEMPLATE(*state, live->ui);
+    window().workTabs()->setCurrentIndex(1);
+    settle();
+    ASSERT_EQ(state->FrameWidth, kCellSize);
+    ASSERT_EQ(currentSpecRecord(*state).prefix, 'Q');
+    const QImage canvasShot = canvas()->grab().toImage();
+    const QRect name(cellCorner(*state, 0) + QPoint(2, 186), QSize(24, 14));
+    int dark = 0;
+    for (int y = name.top(); y <= name.bottom(); ++y)
+        for (int x = name.left(); x <= name.right(); ++x)
+            if (qGray(canvasShot.pixel(x, y)) < 128) ++dark;
+    EXPECT_GT(dark, 50);
+
+    window().showProgress(true);
+    for (int part : {2, 3}) {
+        const QRect counts(window().statusPart(part)->mapTo(&window(), QPoint(0, 0)),
+                           window().statusPart(part)->size());
+        EXPECT_FALSE(window().progressBar()->geometry().intersects(counts)) << part;
+        EXPECT_FALSE(window().cancelButton()->geometry().intersects(counts)) << part;
+    }
+    EXPECT_GT(window().progressBar()->width(), 100);
+    window().hideProgress();
 }
 
 } // namespace
