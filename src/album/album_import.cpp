@@ -11,6 +11,7 @@
 #include "imaging/picture.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -149,7 +150,9 @@ void ALBUM_RESET(AppState& state, Ui& ui) {
 int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quiet) {
     QString folder = folderArgument;
     if (folder.isEmpty()) {
-        folder = ui.browseFolder(QStringLiteral("选择相册文件夹"), state.AlbumPath);
+        // With no album loaded the dialog starts beside the last one: a client's folders are siblings.
+        folder = ui.browseFolder(QStringLiteral("选择相册文件夹"),
+                                 state.AlbumPath.isEmpty() ? state.remembered.albumFolder : state.AlbumPath);
         if (folder.isEmpty()) return 0;
         if (trimmedFolder(folder) == state.AlbumPath) return 0;
     }
@@ -233,6 +236,7 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
     ALBUM_RESET(state, ui);
     state.Photos = std::move(photos);
     state.AlbumPath = folder;
+    state.remembered.albumFolder = QFileInfo(folder).absolutePath();
     state.ProjectPath.clear();
     ui.setCaption(workCaption(state));
     ui.setCommandEnabled(command::ChooseTemplates, true);

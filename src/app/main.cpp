@@ -29,7 +29,10 @@ int main(int argc, char** argv) {
     zanfold::MainWindow window(state, ui);
     ui.attach(&window);
     window.placeOnScreen();
-    window.show();
+    if (state.remembered.maximised)
+        window.showMaximized();
+    else
+        window.show();
     instance.onWake = [&](const QString& file) {
         window.bringToFront();
         zanfold::openGivenFile(state, ui, file);

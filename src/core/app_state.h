@@ -43,6 +43,7 @@ struct AppState {
     int StripPaneWidth = 240;
 
     Settings settings;
+    Remembered remembered;
     QString SettingsPath;
     QString ThumbCacheFile; // the thumbnail cache's database; empty: none (tests, and a cache of 0 MB)
 

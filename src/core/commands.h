@@ -18,6 +18,9 @@ inline constexpr int Undo = 2131;
 inline constexpr int Redo = 2132;
 // The large crop view of the selected position (Enter, a double-click, the position menu).
 inline constexpr int LargeView = 2133;
+// The "最近的项目" submenu: RecentFirst + k opens the k-th most recent project.
+inline constexpr int RecentFirst = 2140;
+inline constexpr int RecentLast = 2147;
 
 // Settings menu.
 inline constexpr int TemplateManagement = 1125;

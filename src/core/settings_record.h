@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDir>
+#include <QRect>
 #include <QString>
+#include <QStringList>
 
 namespace zanfold {
 
@@ -29,6 +31,19 @@ struct Settings {
     int ColorManage = 1;    // photos with an embedded colour profile are converted to sRGB
     int FaceCrop = 0;       // faces are detected at import and initial crops keep them whole
 };
+
+// What the desktop program remembers between runs, in the settings file after the settings. The folder of
+// the project dialog is AppState::ProjectFolder.
+struct Remembered {
+    QRect window; // the window's frame position and client size when last not maximised; null: never
+    bool maximised = false;     // it was closed maximised
+    int stripWidth = 0;         // where the splitter was; 0: never moved
+    QStringList recentProjects; // newest first, at most kRecentProjects
+    QString albumFolder;        // where the album dialog starts when no album is loaded
+    QString templateFolder;     // where the template dialog starts
+    friend bool operator==(const Remembered&, const Remembered&) = default;
+};
+inline constexpr int kRecentProjects = 8;
 
 // The fixed output folder is chosen but names no folder (a hand-edited file can say so): nothing may be
 // written then, or the crops would land under the file system's root.

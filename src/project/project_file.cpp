@@ -488,6 +488,20 @@ int openGivenProject(AppState& state, Ui& ui, const QString& path) {
     return openProjectFrom(state, ui, path);
 }
 
+int openRecentProject(AppState& state, Ui& ui, int k) {
+    QStringList& recent = state.remembered.recentProjects;
+    if (k < 0 || k >= recent.size()) return 0;
+    const QString path = recent.at(k);
+    if (!QFileInfo(path).isFile()) {
+        ui.message(QStringLiteral("找不到项目文件，已从最近的项目中删除：\n\n") +
+                       QDir::toNativeSeparators(path),
+                   Icon::Warning);
+        recent.removeAt(k);
+        return 0;
+    }
+    return openGivenProject(state, ui, path);
+}
+
 int openProjectFrom(AppState& state, Ui& ui, const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -38,6 +38,8 @@ int OPENPROJ(AppState& state, Ui& ui);
 // A project named when the program starts, or by a later start (a project file opened from the desktop):
 // asks as "打开项目" does before the current work is replaced, then opens it. 1 when the work was restored.
 int openGivenProject(AppState& state, Ui& ui, const QString& path);
+// Opens the k-th most recent project; one that is gone is named in a message and leaves the list.
+int openRecentProject(AppState& state, Ui& ui, int k);
 // Opens `path` (no dialog, no question). 1 when the work was restored.
 int openProjectFrom(AppState& state, Ui& ui, const QString& path);
 

@@ -15,6 +15,7 @@
 #include "output/batch_crop.h"
 #include "project/project_file.h"
 #include "project/unsaved_work.h"
+#include "settings/remembered.h"
 
 namespace zanfold {
 
@@ -23,6 +24,10 @@ namespace {
 void run(AppState& state, Ui& ui, int id) {
     using namespace command;
     if (id >= PresetFirst && id <= PresetLast) return CLIP_SETPOS(state, ui, id - PresetFirst);
+    if (id >= RecentFirst && id <= RecentLast) {
+        openRecentProject(state, ui, id - RecentFirst);
+        return;
+    }
     if (id >= UsedInFirst && id <= UsedInLast) {
         const std::vector<UsageEntry> uses = ALBUM_GETUSES(state);
         const size_t k = static_cast<size_t>(id - UsedInFirst);
@@ -166,6 +171,8 @@ void run(AppState& state, Ui& ui, int id) {
 
 void CMDEVENT(AppState& state, Ui& ui, int id) {
     runExclusive(state, ui, [&] {
+        const Remembered remembered = state.remembered;
+        const QString projectFolder = state.ProjectFolder;
         // Undo and redo move through the history; every other command that changes the work is a step.
         if (id == command::Undo || id == command::Redo)
             run(state, ui, id);
@@ -173,6 +180,13 @@ void CMDEVENT(AppState& state, Ui& ui, int id) {
             state.History.record(state, stepName(id), [&] { run(state, ui, id); });
         // Whatever the command did to the selection, the position commands follow it.
         showPositionCommands(state, ui);
+        // A project opened or saved, a dialog's folder: kept for the next run at once.
+        noteRecentProject(state);
+        if (state.remembered != remembered || state.ProjectFolder != projectFolder) {
+            const FileError error = saveRemembered(state);
+            if (error.failed())
+                ui.setStatus(1, errorText(QStringLiteral("无法保存最近使用的文件夹和项目："), error));
+        }
     });
 }
 

@@ -10,6 +10,7 @@
 #include "crop/work_templates.h"
 #include "history/undo_redo.h"
 #include "project/unsaved_work.h"
+#include "settings/remembered.h"
 #include "shell/command_dispatch.h"
 #include "shell/icons.h"
 #include "shell/input_guard.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QIcon>
@@ -301,7 +303,12 @@ void MainWindow::buildMenus() {
                 button->setMenu(menu);
     };
     attach(command::Settings, menuOf(kSettingsMenu, std::size(kSettingsMenu), this));
-    attach(command::ImportAlbum, menuOf(kAlbumMenu, std::size(kAlbumMenu), this));
+    QMenu* album = menuOf(kAlbumMenu, std::size(kAlbumMenu), this);
+    // The last projects opened or saved, after 打开项目; filled when it opens.
+    recent_ = new QMenu(QStringLiteral("最近的项目"), album);
+    album->insertMenu(album->actions().at(1), recent_);
+    connect(recent_, &QMenu::aboutToShow, this, &MainWindow::fillRecentMenu);
+    attach(command::ImportAlbum, album);
     attach(command::ChooseTemplates, menuOf(kTemplatesMenu, std::size(kTemplatesMenu), this));
     attach(command::AllocatePhotos, menuOf(kAllotMenu, std::size(kAllotMenu), this));
     attach(command::StartCropping, menuOf(kClipMenu, std::size(kClipMenu), this));
@@ -344,6 +351,19 @@ void MainWindow::buildPopupMenus() {
     position->menuAction()->setEnabled(false);
     canvas->addActions(menuOf(kCanvasMenu, std::size(kCanvasMenu), canvas)->actions());
     canvas_->positionMenu = canvas;
+}
+
+void MainWindow::fillRecentMenu() {
+    recent_->clear();
+    const QStringList& files = state_.remembered.recentProjects;
+    if (files.isEmpty()) recent_->addAction(QStringLiteral("（无）"))->setEnabled(false);
+    for (int k = 0; k < files.size(); ++k) {
+        const int id = command::RecentFirst + k;
+        // "&1 …": the digit picks the entry from the keyboard.
+        QAction* action =
+            recent_->addAction(QStringLiteral("&%1  %2").arg(k + 1).arg(QDir::toNativeSeparators(files[k])));
+        connect(action, &QAction::triggered, this, [this, id] { CMDEVENT(state_, ui_, id); });
+    }
 }
 
 void MainWindow::fillPhotoMenu(QMenu* usedIn) {
@@ -548,10 +568,33 @@ void MainWindow::bringToFront() {
 }
 
 void MainWindow::placeOnScreen() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect& saved = state_.remembered.window;
+    const QScreen* screen = saved.isNull() ? nullptr : QGuiApplication::screenAt(saved.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 900, 600);
-    resize(900, 600);
-    move(centredWindowPosition(area, frameGeometry().size().expandedTo(size())));
+    if (saved.isNull()) {
+        resize(900, 600);
+        move(centredWindowPosition(area, frameGeometry().size().expandedTo(size())));
+    } else {
+        // Where it was, inside the screen it is on now (a screen since unplugged gives the main one).
+        const QRect place = placeInWorkArea(saved, area, minimumSize());
+        resize(place.size());
+        move(place.topLeft());
+    }
+    if (!splitterAllowed(state_.StripPaneWidth, width())) state_.StripPaneWidth = AppState().StripPaneWidth;
+    applyLayout();
+}
+
+void MainWindow::rememberPlacement() {
+    Remembered now = state_.remembered;
+    if (lastNormal_.isValid()) now.window = lastNormal_;
+    now.maximised = isMaximized();
+    now.stripWidth = state_.StripPaneWidth;
+    if (now == state_.remembered) return;
+    state_.remembered = now;
+    const FileError error = saveRemembered(state_);
+    if (error.failed())
+        ui_.message(errorText(QStringLiteral("无法保存窗口的位置和大小："), error), Icon::Warning);
 }
 
 void MainWindow::applyLayout() {
@@ -586,6 +629,11 @@ bool MainWindow::event(QEvent* event) {
     // The frame is known once the window system has decorated the window: the limit is the whole window's.
     if (event->type() == QEvent::Show || event->type() == QEvent::Move)
         setMinimumSize(minimumClientSize(frameGeometry().size() - size()));
+    // The place to come back to: the last one while neither maximised nor minimised.
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && isVisible() &&
+        !isMaximized() && !isMinimized() && !isFullScreen())
+        lastNormal_ = QRect(frameGeometry().topLeft(), size());
     return QWidget::event(event);
 }
 
@@ -596,6 +644,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     if (mayDropWork(state_, ui_)) {
+        rememberPlacement();
         event->accept();
         return;
     }

@@ -52,7 +52,8 @@ public:
     void placeCanvas(const CanvasPlacement& placement);
     // Shows the window in front of the others, out of the task bar when it was minimised.
     void bringToFront();
-    // Centres a client area of 900 x 600 in the screen's available area (never above or left of it).
+    // Puts the window where it was last closed, inside the available area of the screen it is on now; the
+    // first time, a client area of 900 x 600 centred there (never above or left of it).
     void placeOnScreen();
     // Lays the photo strip out again for the album and draws it.
     void refreshStrip();
@@ -78,6 +79,9 @@ private:
     void buildShortcuts();
     void buildPopupMenus();
     void fillPhotoMenu(QMenu* menu);
+    void fillRecentMenu();
+    // Keeps the window's place, size, maximised state and splitter for the next run.
+    void rememberPlacement();
     QMenu* menuOf(const struct MenuItem* items, size_t count, QWidget* parent);
     void applyLayout();
     QAction* commandAction(int id, const QString& text, const QString& icon);
@@ -95,6 +99,8 @@ private:
     class StripView* strip_ = nullptr;
     class CanvasView* canvas_ = nullptr;
     QMenu* usedIn_ = nullptr;
+    QMenu* recent_ = nullptr;
+    QRect lastNormal_; // frame position and client size while last neither maximised nor minimised
     QScrollBar* stripScroll_ = nullptr;
     QScrollBar* canvasScroll_ = nullptr;
     QFrame* splitter_ = nullptr;

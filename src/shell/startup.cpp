@@ -3,6 +3,7 @@
 #include "album/thumb_cache.h"
 #include "core/busy.h"
 #include "project/project_file.h"
+#include "settings/remembered.h"
 #include "settings/settings_store.h"
 #include "templates/library_file.h"
 
@@ -20,6 +21,7 @@ void startUp(AppState& state, Ui& ui, const QString& dataFolder) {
     QDir::setCurrent(dataFolder);
     if (INITDATA(state)) TEMPLATE_LOAD(state, ui);
     LOADOPTIONS(state, dataFolder);
+    loadRemembered(state);
     state.ThumbCacheFile = ThumbCache::defaultFile();
 }
 
@@ -29,7 +31,13 @@ QString givenProject(const QStringList& arguments) {
 
 void openGivenFile(AppState& state, Ui& ui, const QString& file) {
     if (file.isEmpty()) return;
-    runExclusive(state, ui, [&] { openGivenProject(state, ui, file); });
+    runExclusive(state, ui, [&] {
+        if (openGivenProject(state, ui, file) != 1) return;
+        noteRecentProject(state);
+        const FileError error = saveRemembered(state);
+        if (error.failed())
+            ui.setStatus(1, errorText(QStringLiteral("无法保存最近使用的文件夹和项目："), error));
+    });
 }
 
 bool installChineseTranslations(QCoreApplication& app) {

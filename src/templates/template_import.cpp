@@ -51,8 +51,10 @@ QString duplicateNameText(const QString& name) {
 }
 
 int TEMPLATE_IMPORT(AppState& state, Ui& ui, bool* saved) {
-    const QString file = ui.openFile(QStringLiteral("选择AE工程文件"), QStringLiteral("AEP文件 (*.aep)"), {});
+    const QString file = ui.openFile(QStringLiteral("选择AE工程文件"), QStringLiteral("AEP文件 (*.aep)"),
+                                     state.remembered.templateFolder);
     if (file.isEmpty()) return -1;
+    state.remembered.templateFolder = QFileInfo(file).absolutePath();
     return importTemplate(state, ui, file, saved);
 }
 

@@ -338,7 +338,7 @@ TEST_F(DailyUse, EveryMenuHoldsItsEntriesInOrder) {
     };
     const std::pair<QMenu*, QStringList> menus[] = {
         {menuOf(command::Settings), utf8List({"模板管理\tF4", "打开裁图文件夹\tF9", "-", "快捷键\tF1"})},
-        {menuOf(command::ImportAlbum), utf8List({"打开项目\tCtrl+O", "保存项目\tCtrl+S",
+        {menuOf(command::ImportAlbum), utf8List({"打开项目\tCtrl+O", "最近的项目 >", "保存项目\tCtrl+S",
                                                  "另存为\tCtrl+Shift+S", "-", "打开照片文件夹\tO"})},
         {menuOf(command::ChooseTemplates), utf8List({"删除当前裁图模板", "删除所有裁图模板"})},
         {menuOf(command::AllocatePhotos),

@@ -1,6 +1,8 @@
 #include "shell/gui_support.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QProgressBar>
@@ -37,14 +39,27 @@ void pressButton(QWidget* modal, QMessageBox::StandardButton which) {
 
 QApplication& application() {
     // Offscreen on every system: Wine does not hand QT_ variables of the environment to Windows programs.
+    // Its screen is a desktop's (1920 x 1080; the plugin's own is 800 x 600, smaller than the window),
+    // described in a file the plugin reads while the application starts.
+    static const QString config =
+        QDir::temp().filePath(QStringLiteral("zanfold-screen-%1.json").arg(QCoreApplication::applicationPid()));
     static int argc = 3;
     static char name[] = "test_shell";
     static char option[] = "-platform";
-    static char platform[] = "offscreen";
-    static char* argv[] = {name, option, platform, nullptr};
-    // Never destroyed: input devices the test events created would outlive the application's own parts
-    // at exit, and the process ends anyway.
-    static auto* app = new QApplication(argc, argv);
+    static QByteArray platform = "offscreen:configfile=" + QFile::encodeName(config);
+    static char* argv[] = {name, option, platform.data(), nullptr};
+    static QApplication* app = [] {
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(R"({"screens": [{"name": "Screen", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                           "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+        file.close();
+        // Never destroyed: input devices the test events created would outlive the application's own
+        // parts at exit, and the process ends anyway.
+        auto* made = new QApplication(argc, argv);
+        QFile::remove(config);
+        return made;
+    }();
     return *app;
 }
 

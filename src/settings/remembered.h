@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/app_state.h"
+#include "imaging/file_utils.h"
+
+#include <QRect>
+#include <QStringList>
+
+namespace zanfold {
+
+// Reads what the desktop remembers from the settings file (SettingsPath), clamped as the settings are: a
+// hand-edited or foreign value never gives a window without size or a splitter outside the window.
+void loadRemembered(AppState& state);
+
+// Writes those keys alone (the settings' keys stay as the file has them), under the file's lock.
+FileError saveRemembered(const AppState& state);
+
+// The list with `path` first, an older mention of the same file dropped, at most kRecentProjects long.
+QStringList withRecentProject(const QStringList& list, const QString& path);
+
+// The project just opened or saved (ProjectPath) goes first in the recent list.
+void noteRecentProject(AppState& state);
+
+// A remembered window (frame position, client size) moved and shrunk into the work area of the screen it
+// opens on; never smaller than `minimum`.
+QRect placeInWorkArea(const QRect& window, const QRect& workArea, QSize minimum);
+
+} // namespace zanfold
