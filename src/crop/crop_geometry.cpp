@@ -168,6 +168,12 @@ double enlargementFactor(const QRect& source, QSize out) {
                     static_cast<double>(out.height()) / source.height());
 }
 
+double backgroundShare(const PhotoRecord& photo, const QRect& source) {
+    const QRect inside = source.intersected(QRect(0, 0, photo.width, photo.height));
+    const double area = static_cast<double>(source.width()) * source.height();
+    return area > 0 ? 1.0 - static_cast<double>(inside.width()) * inside.height() / area : 0;
+}
+
 bool showsBackground(const PhotoRecord& photo, const QRect& source) {
     return source.left() < 0 || source.top() < 0 || source.x() + source.width() > photo.width ||
            source.y() + source.height() > photo.height;

@@ -50,5 +50,7 @@ inline constexpr double kEnlargementWarning = 1.25;
 
 // The crop reaches outside its photo, so the output shows the background there.
 bool showsBackground(const PhotoRecord& photo, const QRect& source);
+// The part of the crop's source rectangle that lies outside its photo, 0 .. 1.
+double backgroundShare(const PhotoRecord& photo, const QRect& source);
 
 } // namespace zanfold

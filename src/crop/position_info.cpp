@@ -34,13 +34,6 @@ QString stripPhotoTip(const AppState& state, int p) {
     return lines.join(QLatin1Char('\n'));
 }
 
-double backgroundShare(QSize photo, const QRect& source) {
-    const double area = static_cast<double>(source.width()) * source.height();
-    if (area <= 0) return 0;
-    const QRect inside = source.intersected(QRect(QPoint(0, 0), photo));
-    return 1.0 - static_cast<double>(inside.width()) * inside.height() / area;
-}
-
 QString positionTip(const AppState& state, int n) {
     const SpecRecord& spec = currentSpecRecord(state);
     const SlotRecord& slot = state.Slots[CLIP_GETSLOT(state, state.CurrentWork, state.CurrentSpec, n)];
@@ -55,7 +48,7 @@ QString positionTip(const AppState& state, int n) {
     lines << QStringLiteral("照片 ") + photo.fileName;
     lines << QStringLiteral("放大 %1 倍")
                  .arg(enlargementFactor(source, QSize(spec.width, spec.height)), 0, 'f', 2);
-    const double background = backgroundShare(QSize(photo.width, photo.height), source);
+    const double background = backgroundShare(photo, source);
     // Under half a percent rounds to nothing worth telling.
     if (background >= 0.005) lines << QStringLiteral("背景占 %1%").arg(qRound(background * 100));
     return lines.join(QLatin1Char('\n'));

@@ -18,7 +18,4 @@ QString stripPhotoTip(const AppState& state, int p);
 // enlarges the photo and, when the crop leaves the photo, how much of the output is background.
 QString positionTip(const AppState& state, int n);
 
-// The share (0..1) of the crop `source` (full photo pixels) that lies outside a photo of `photo` size.
-double backgroundShare(QSize photo, const QRect& source);
-
 } // namespace zanfold

@@ -9,6 +9,7 @@
 #include "imaging/image_save.h"
 #include "imaging/picture.h"
 #include "imaging/regular_file.h"
+#include "output/batch_record.h"
 #include "output/preflight.h"
 
 #include <QDir>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <mutex>
 
 namespace zanfold {
@@ -183,7 +185,11 @@ int CLIP_BEGIN(AppState& state, Ui& ui, int* filesWritten) {
         }
     }
     // Nothing surprising is delivered unasked: soft enlargements and damaged photos come first.
-    const PreflightReport report = preflightCheck(state);
+    PreflightReport report = preflightCheck(state);
+    QStringList targets;
+    for (const CropJob& job : jobs)
+        targets << job.file;
+    report.overwritten = foreignFiles(state.AlbumPath, targets);
     if (report.worthAsking() &&
         ui.message(preflightText(report), Icon::Question, Buttons::YesNo, {}, Answer::No) != Answer::Yes) {
         ui.setStatus(1, QString());
@@ -229,6 +235,18 @@ int CLIP_BEGIN(AppState& state, Ui& ui, int* filesWritten) {
         ui, [&](int done) { ui.progress(done, total); }, &state.CancelRequested);
     state.CancelOffered = false;
     const qint64 elapsed = timer.elapsed();
+    // The files written are this work's from now on, whether or not the batch went to its end.
+    std::map<QString, QStringList> writtenIn;
+    for (int i = 0; i < total; ++i)
+        if (written[i])
+            writtenIn[QFileInfo(jobs[i].file).absolutePath()] << QFileInfo(jobs[i].file).fileName();
+    for (const auto& [folder, names] : writtenIn)
+        if (const FileError error = writeBatchRecord(folder, state.AlbumPath, names); error.failed())
+            ui.message(
+                errorText(QStringLiteral("无法记录这次裁图写入的文件（下次裁图时会再次询问是否覆盖）："),
+                          error) +
+                    QLatin1Char('\n') + QDir::toNativeSeparators(folder),
+                Icon::Warning);
     if (cancelled) {
         // The files already written are whole and stay; the rest were never started.
         ui.hideProgress();

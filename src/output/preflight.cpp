@@ -5,16 +5,12 @@
 #include "crop/slots.h"
 #include "imaging/regular_file.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <map>
 
 namespace zanfold {
-
-double backgroundShare(const PhotoRecord& photo, const QRect& source) {
-    const QRect inside = source.intersected(QRect(0, 0, photo.width, photo.height));
-    const double area = static_cast<double>(source.width()) * source.height();
-    return area > 0 ? 1.0 - static_cast<double>(inside.width()) * inside.height() / area : 0;
-}
 
 PreflightReport preflightCheck(const AppState& state) {
     PreflightReport report;
@@ -90,6 +86,14 @@ QString preflightText(const PreflightReport& report) {
                      QStringLiteral("\n使用它们的 %1 个位置不会写入（请先“更新照片”并检查裁图）：\n")
                          .arg(report.changedPositions.size()) +
                      nameList(report.changedPositions);
+    if (!report.overwritten.isEmpty()) {
+        QStringList names;
+        for (const QString& file : report.overwritten)
+            names << QDir::toNativeSeparators(file);
+        parts << QStringLiteral("输出文件夹中已有 %1 个文件不是这个工作裁出的，继续将覆盖它们：\n")
+                         .arg(report.overwritten.size()) +
+                     nameList(names);
+    }
     parts << QStringLiteral("继续裁图？");
     return parts.join(QStringLiteral("\n\n"));
 }

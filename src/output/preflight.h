@@ -29,15 +29,15 @@ struct PreflightReport {
     QStringList changedPhotos;
     std::vector<int> changedSlots; // global position numbers
     QStringList changedPositions;
+    // Files already in the output folders that this work did not write (another album's of the same
+    // folder name): the batch would replace them.
+    QStringList overwritten;
     // Background alone is what CheckMove off asked for; the rest is worth a question.
     bool worthAsking() const {
         return !enlarged.empty() || !damaged.empty() || !profileUnusable.isEmpty() || !lostFit.isEmpty() ||
-               !changedPositions.isEmpty();
+               !changedPositions.isEmpty() || !overwritten.isEmpty();
     }
 };
-
-// The part of the crop's source rectangle that lies outside its photo, 0 .. 1.
-double backgroundShare(const PhotoRecord& photo, const QRect& source);
 
 // Every position that holds a photo, as the batch would render it.
 PreflightReport preflightCheck(const AppState& state);

@@ -177,5 +177,22 @@ TEST_F(Edit, NothingWithoutAPhoto) {
     EXPECT_TRUE(ui.redraws.empty() || ui.redraws.back() != View::SelectedCell);
 }
 
+TEST(CropGeometry, BackgroundShare) {
+    const struct {
+        QRect source;
+        double share;
+    } cases[] = {
+        {{0, 0, 100, 50}, 0.0},    // inside
+        {{-50, 0, 100, 50}, 0.5},  // half off the left
+        {{50, 25, 100, 50}, 0.75}, // a quarter still on the photo
+        {{200, 0, 10, 10}, 1.0},   // wholly off
+    };
+    PhotoRecord photo;
+    photo.width = 100;
+    photo.height = 50;
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(backgroundShare(photo, c.source), c.share) << c.source.x();
+}
+
 } // namespace
 } // namespace zanfold

@@ -230,20 +230,6 @@ TEST_F(CropView, TipsNameThePhotoAndThePosition) {
         << tipAt(canvas(), frameCentre(0)).toStdString();
 }
 
-TEST(CropViewRules, BackgroundShare) {
-    const struct {
-        QRect source;
-        double share;
-    } cases[] = {
-        {{0, 0, 100, 50}, 0.0},    // inside
-        {{-50, 0, 100, 50}, 0.5},  // half off the left
-        {{50, 25, 100, 50}, 0.75}, // a quarter still on the photo
-        {{200, 0, 10, 10}, 1.0},   // wholly off
-    };
-    for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(backgroundShare(QSize(100, 50), c.source), c.share) << c.source.x();
-}
-
 TEST(CropViewRules, DecodeSizeIsSharpButNeverAboveThePhoto) {
     PhotoRecord photo;
     photo.width = 6000;

@@ -27,7 +27,8 @@ unset WINEPATH
 
 # Fails unless the outputs just written are the Linux crop's bytes, then clears them for the next run.
 same_as_linux() {
-    diff -r "$work/linux-outputs" "$outputs" > /dev/null || fail "$1"
+    # The batch record names the album by its path, which differs between the systems.
+    diff -r -x .zanfold-batch "$work/linux-outputs" "$outputs" > /dev/null || fail "$1"
     rm -rf "$outputs"
 }
 
