@@ -165,7 +165,7 @@ ViewFigures measureView(const QString& path) {
     AppState state;
     QtUi ui(state);
     PhotoRecord photo;
-    loadPhotoFile(photo, path, photoLoad(state.settings, ThumbMode::Fast));
+    loadPhotoFile(photo, path, photoLoad(state, ThumbMode::Fast));
     state.Photos.push_back(photo);
     TemplateRecord t;
     t.pTypeSum = 1;

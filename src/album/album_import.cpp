@@ -14,6 +14,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zanfold {
 
@@ -53,6 +54,20 @@ void reportUnreadable(AppState& state, Ui& ui, const QStringList& files, const s
     ui.message(parts.join(QStringLiteral("\n\n")), Icon::Warning);
 }
 
+// The screen thumbnail's pixel size for a thumbnail of `thumb` pixels: never above the photo's own, and
+// none (empty) at density 1 or when it would be no larger than the thumbnail.
+QSize screenThumbSize(QSize thumb, QSize photo, double density) {
+    if (density <= 1) return {};
+    const QSize want =
+        QSize(nearest(thumb.width() * density), nearest(thumb.height() * density)).boundedTo(photo);
+    return want.width() > thumb.width() ? want : QSize();
+}
+
+QImage asScreenThumb(QImage picture, double density) {
+    picture.setDevicePixelRatio(density);
+    return picture;
+}
+
 // The picture fields of a record, whether decoded or found in the cache.
 void setPicture(PhotoRecord& photo, const ImageSource& source, const QImage& thumb, bool damaged,
                 bool profileUnusable, int width, int height) {
@@ -69,22 +84,43 @@ void setPicture(PhotoRecord& photo, const ImageSource& source, const QImage& thu
 }
 
 // The record as loadPhotoFile would have filled it, from a cache row; false when the row cannot be read.
-bool fromCache(PhotoRecord& photo, const QString& path, FileIdentity stamp, const CachedThumb& hit) {
+bool fromCache(PhotoRecord& photo, const QString& path, FileIdentity stamp, const CachedThumb& hit,
+               double density) {
     const QImage thumb = cachedImage(hit.jpeg);
     if (thumb.isNull()) return false;
     setPicture(photo, ImageSource{path, hit.orientation, 0, stamp}, thumb, hit.damaged, hit.profileUnusable,
                hit.width, hit.height);
     photo.facesDetected = hit.facesDetected;
     photo.faces = hit.faces;
+    // A screen of density 1 leaves the second picture in the cache: it would only take memory.
+    photo.screenThumb = density <= 1 || hit.screenJpeg.isEmpty()
+                            ? QImage()
+                            : asScreenThumb(cachedImage(hit.screenJpeg), hit.density);
     return true;
 }
 
+// A row made for another screen density than this screen's (above 1) is decoded again, for sharp pictures.
+bool fitsScreen(const CachedThumb& hit, double density) {
+    return density <= 1 || std::abs(hit.density - density) < 0.01;
+}
+
+// The screen thumbnail as the cache will give it back (see settleThumbnail); empty when there is none.
+QByteArray settleScreenThumbnail(QImage& screen) {
+    if (screen.isNull()) return {};
+    const double density = screen.devicePixelRatio();
+    const QByteArray jpeg = settleThumbnail(screen);
+    screen.setDevicePixelRatio(density);
+    return jpeg;
+}
+
 // What the cache keeps of a decoded record.
-CacheRow cacheRow(const PhotoRecord& photo, FileIdentity stamp, const QByteArray& jpeg) {
+CacheRow cacheRow(const PhotoRecord& photo, FileIdentity stamp, const QByteArray& jpeg,
+                  const QByteArray& screen) {
     return {photo.image.file,
             stamp,
             {jpeg, photo.width, photo.height, photo.image.orientation, photo.damaged, photo.profileUnusable,
-             photo.facesDetected, photo.faces}};
+             photo.facesDetected, photo.faces, screen,
+             screen.isEmpty() ? 1.0 : photo.screenThumb.devicePixelRatio()}};
 }
 
 } // namespace
@@ -99,13 +135,16 @@ void rememberThumbnail(const AppState& state, PhotoRecord& photo, ThumbMode mode
     ThumbCache cache(state.ThumbCacheFile, limit);
     if (!cache.usable()) return;
     const QByteArray jpeg = settleThumbnail(photo.thumb);
+    const QByteArray screen = settleScreenThumbnail(photo.screenThumb);
     cache.store(
-        {cacheRow(photo, photo.image.identity, jpeg)},
+        {cacheRow(photo, photo.image.identity, jpeg, screen)},
         cacheMode(mode == ThumbMode::Safe, state.settings.AutoOrient != 0, state.settings.ColorManage != 0));
 }
 
-PhotoLoad photoLoad(const Settings& settings, ThumbMode mode) {
-    return {settings.AutoOrient != 0, settings.ColorManage != 0, mode, settings.FaceCrop != 0};
+PhotoLoad photoLoad(const AppState& state, ThumbMode mode) {
+    const Settings& s = state.settings;
+    return {s.AutoOrient != 0, s.ColorManage != 0, mode, s.FaceCrop != 0,
+            std::clamp(state.ScreenDensity, 1.0, kMaxScreenDensity)};
 }
 
 QString loadPhotoFile(PhotoRecord& photo, const QString& path, const PhotoLoad& load) {
@@ -122,9 +161,18 @@ QString loadPhotoFile(PhotoRecord& photo, const QString& path, const PhotoLoad& 
     // A sliver of a photo still gets a side of one pixel, so nothing divides by zero later.
     tw = std::max(1, tw);
     th = std::max(1, th);
-    const Rendered thumb = thumbnail(source, tw, th, load.mode, load.manageColour, load.findFaces);
+    // For a high-density screen one decode gives both: the screen's picture, and the thumbnail from it.
+    const QSize screen = screenThumbSize(QSize(tw, th), QSize(width, height), load.density);
+    const Rendered thumb =
+        thumbnail(source, screen.isEmpty() ? tw : screen.width(), screen.isEmpty() ? th : screen.height(),
+                  load.mode, load.manageColour, load.findFaces);
     if (!thumb.ok()) return thumb.error;
-    setPicture(photo, source, thumb.image, thumb.damaged, thumb.profileUnusable, width, height);
+    const QImage small = screen.isEmpty()
+                             ? thumb.image
+                             : thumb.image.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                   .convertToFormat(QImage::Format_RGB888);
+    setPicture(photo, source, small, thumb.damaged, thumb.profileUnusable, width, height);
+    photo.screenThumb = screen.isEmpty() ? QImage() : asScreenThumb(thumb.image, load.density);
     photo.facesDetected = load.findFaces;
     photo.faces = load.findFaces ? photoFaces(thumb.grey, QSize(width, height)) : std::vector<FaceBox>{};
     return {};
@@ -172,7 +220,7 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
     QElapsedTimer timer;
     timer.start();
     const bool safe = state.settings.SafeImport != 0;
-    const PhotoLoad load = photoLoad(state.settings, safe ? ThumbMode::Safe : ThumbMode::Fast);
+    const PhotoLoad load = photoLoad(state, safe ? ThumbMode::Safe : ThumbMode::Fast);
     std::vector<QString> errors(count);
     // Photos whose files have not changed since an earlier import come from the cache, decoded from a
     // small JPEG instead of the photo; the others are decoded and join the cache afterwards.
@@ -182,6 +230,7 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
     std::vector<FileIdentity> stamps(count);
     std::vector<std::optional<CachedThumb>> hits(count);
     std::vector<QByteArray> fresh(count);
+    std::vector<QByteArray> freshScreen(count);
     if (cache.usable()) {
         for (int i = 0; i < count; ++i) {
             const QString path = folder + QLatin1Char('/') + files[i];
@@ -189,6 +238,7 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
             hits[i] = cache.find(path, stamps[i], mode);
             // A row made without looking for faces is decoded again when they are wanted.
             if (hits[i] && load.findFaces && !hits[i]->facesDetected) hits[i].reset();
+            if (hits[i] && !fitsScreen(*hits[i], load.density)) hits[i].reset();
             if (i % 256 == 255) ui.processEvents();
         }
     }
@@ -201,10 +251,13 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
             photo.fileName = files[i];
             photo.index = i;
             const QString path = folder + QLatin1Char('/') + files[i];
-            if (!hits[i] || !fromCache(photo, path, stamps[i], *hits[i])) {
+            if (!hits[i] || !fromCache(photo, path, stamps[i], *hits[i], load.density)) {
                 errors[i] = loadPhotoFile(photo, path, load);
                 // The thumbnail becomes the one the cache will give back, so hits and misses look alike.
-                if (caching && errors[i].isEmpty()) fresh[i] = settleThumbnail(photo.thumb);
+                if (caching && errors[i].isEmpty()) {
+                    fresh[i] = settleThumbnail(photo.thumb);
+                    freshScreen[i] = settleScreenThumbnail(photo.screenThumb);
+                }
             }
         },
         ui, [&](int done) { ui.progress(done, count); }, &state.CancelRequested);
@@ -217,7 +270,7 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
         for (int i = 0; i < count; ++i) {
             const PhotoRecord& p = photos[i];
             if (!fresh[i].isEmpty())
-                rows.push_back(cacheRow(p, stamps[i], fresh[i]));
+                rows.push_back(cacheRow(p, stamps[i], fresh[i], freshScreen[i]));
             else if (hits[i] && p.hasImage)
                 used.push_back(p.image.file);
         }

@@ -32,8 +32,9 @@ struct PhotoLoad {
     bool manageColour = true; // embedded colour profiles converted to sRGB
     ThumbMode mode = ThumbMode::Fast;
     bool findFaces = false; // faces detected in the same decode
+    double density = 1;     // above 1: a screen thumbnail of that density too, from the same decode
 };
-PhotoLoad photoLoad(const Settings& settings, ThumbMode mode);
+PhotoLoad photoLoad(const AppState& state, ThumbMode mode);
 
 // Reads a photo file into the picture fields of a record: upright size, thumbnail, strip size, the damaged
 // mark and, when asked, its faces. The reason when it does not decode, and then the record is unchanged.

@@ -93,11 +93,19 @@ void PHOTO_VIEW(const AppState& state, Ui& ui) {
     if (hasSelection(state)) AFXOPENFILE(ui, photoPath(state, state.Photos[state.CurrentPhoto]));
 }
 
+void turnThumbnails(PhotoRecord& p, int turns) {
+    p.thumb = rotateQuarters(p.thumb, turns);
+    if (p.screenThumb.isNull()) return;
+    const double density = p.screenThumb.devicePixelRatio();
+    p.screenThumb = rotateQuarters(p.screenThumb, turns);
+    p.screenThumb.setDevicePixelRatio(density);
+}
+
 void PHOTO_ROTATE(AppState& state, Ui& ui, int turns) {
     if (!hasSelection(state)) return;
     PhotoRecord& p = state.Photos[state.CurrentPhoto];
     const int tw = p.thumbWidth, th = p.thumbHeight;
-    p.thumb = rotateQuarters(p.thumb, turns);
+    turnThumbnails(p, turns);
     p.faces = turnFaces(p.faces, QSize(p.width, p.height), turns);
     p.image.quarterTurns = (p.image.quarterTurns + turns) % 4;
     const bool quarter = turns % 2 != 0;
@@ -144,7 +152,7 @@ void PHOTO_SAFELOAD(AppState& state, Ui& ui) {
     const QString path = photoPath(state, p);
     // The strip size is taken anew too: the file may now have another shape.
     // Faces known before are looked for again: the file may show others now.
-    PhotoLoad load = photoLoad(state.settings, ThumbMode::Safe);
+    PhotoLoad load = photoLoad(state, ThumbMode::Safe);
     load.findFaces = load.findFaces || p.facesDetected;
     const QString error = loadPhotoFile(p, path, load);
     if (!error.isEmpty()) {

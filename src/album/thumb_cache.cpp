@@ -160,6 +160,11 @@ bool ThumbCache::open(const QString& file, QSqlError* failure) {
                     q.exec(QStringLiteral("ALTER TABLE thumbs ADD COLUMN faces TEXT")));
         ok = ok && (columns.contains(QStringLiteral("ctime")) ||
                     q.exec(QStringLiteral("ALTER TABLE thumbs ADD COLUMN ctime INTEGER")));
+        // Rows of earlier versions hold no screen thumbnail: density 1.
+        ok = ok && (columns.contains(QStringLiteral("screen")) ||
+                    q.exec(QStringLiteral("ALTER TABLE thumbs ADD COLUMN screen BLOB")));
+        ok = ok && (columns.contains(QStringLiteral("density")) ||
+                    q.exec(QStringLiteral("ALTER TABLE thumbs ADD COLUMN density REAL")));
         // A file that is not a database, or a damaged one, fails here rather than at the first lookup.
         ok = ok && q.exec(QStringLiteral("SELECT COALESCE(MAX(used), 0) FROM thumbs")) && q.next();
         if (ok) {
@@ -188,8 +193,9 @@ void ThumbCache::close() {
 std::optional<CachedThumb> ThumbCache::find(const QString& path, FileIdentity stamp, int mode) {
     if (!usable() || !stamp.valid()) return std::nullopt;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.prepare(QStringLiteral("SELECT width, height, orientation, damaged, jpeg, faces FROM thumbs "
-                             "WHERE path = ? AND size = ? AND mtime = ? AND ctime = ? AND mode = ?"));
+    q.prepare(
+        QStringLiteral("SELECT width, height, orientation, damaged, jpeg, faces, screen, density FROM thumbs "
+                       "WHERE path = ? AND size = ? AND mtime = ? AND ctime = ? AND mode = ?"));
     q.addBindValue(path);
     q.addBindValue(stamp.size);
     q.addBindValue(stamp.modifiedNs);
@@ -210,6 +216,8 @@ std::optional<CachedThumb> ThumbCache::find(const QString& path, FileIdentity st
         t.facesDetected = faces.has_value();
         if (faces) t.faces = *faces;
     }
+    t.screenJpeg = q.value(6).toByteArray();
+    t.density = t.screenJpeg.isEmpty() || q.value(7).isNull() ? 1.0 : q.value(7).toDouble();
     if (t.jpeg.isEmpty() || t.width <= 0 || t.height <= 0) return std::nullopt;
     return t;
 }
@@ -224,8 +232,8 @@ void ThumbCache::store(const std::vector<CacheRow>& rows, int mode, const std::v
     const qint64 now = ++clock_;
     QSqlQuery insert(db);
     insert.prepare(QStringLiteral("INSERT OR REPLACE INTO thumbs (path, size, mtime, ctime, mode, width, "
-                                  "height, orientation, damaged, jpeg, used, faces) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                  "height, orientation, damaged, jpeg, used, faces, screen, density) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     bool ok = true;
     QSqlError failed; // the first statement that failed, whose reason is the real one
     auto run = [&](QSqlQuery& q) {
@@ -248,6 +256,9 @@ void ThumbCache::store(const std::vector<CacheRow>& rows, int mode, const std::v
         insert.addBindValue(now);
         insert.addBindValue(row.thumb.facesDetected ? QVariant(facesText(row.thumb.faces))
                                                     : QVariant(QMetaType(QMetaType::QString)));
+        insert.addBindValue(row.thumb.screenJpeg.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
+                                                           : QVariant(row.thumb.screenJpeg));
+        insert.addBindValue(row.thumb.density);
         run(insert);
     }
     QSqlQuery touch(db);

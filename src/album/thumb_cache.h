@@ -24,6 +24,9 @@ struct CachedThumb {
     bool profileUnusable = false;
     bool facesDetected = false; // the faces were looked for when the row was made
     std::vector<FaceBox> faces{};
+    // The thumbnail for a high-density screen and that density; empty and 1 when it was made for density 1.
+    QByteArray screenJpeg{};
+    double density = 1;
 };
 
 // The faces as the cache keeps them ("x y w h confidence" per face, ";" between faces), and back; nullopt

@@ -16,6 +16,10 @@ namespace zanfold {
 
 // Everything the program works on. The user-interface thread owns it; import and output workers write
 // only the records handed to them while that thread waits.
+// Thumbnails are made for screens up to twice the usual density: beyond that they would cost a lot of
+// memory for an album of thousands of photos and look no sharper at a cell's size.
+inline constexpr double kMaxScreenDensity = 2.0;
+
 struct AppState {
     std::vector<PhotoRecord> Photos;
     std::vector<TemplateRecord> Templates;
@@ -44,6 +48,8 @@ struct AppState {
 
     Settings settings;
     Remembered remembered;
+    // The device pixel ratio of the window's screen: thumbnails are made for it (1 .. kMaxScreenDensity).
+    double ScreenDensity = 1;
     QString SettingsPath;
     QString ThumbCacheFile; // the thumbnail cache's database; empty: none (tests, and a cache of 0 MB)
 

@@ -53,6 +53,9 @@ struct PhotoRecord {
     bool hasImage = false; // the file decoded at import
     ImageSource image;
     QImage thumb;
+    // The same thumbnail at the density of a high-density screen (its device pixel ratio set), drawn there
+    // instead; null on a screen of density 1. Crops stay in pixels of `thumb`.
+    QImage screenThumb;
     int width = 0;
     int height = 0;
     int thumbWidth = 0;

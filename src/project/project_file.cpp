@@ -284,7 +284,7 @@ std::vector<int> restoreAlbumOrder(AppState& state, const std::vector<SavedTurn>
         taken[*found] = true;
         PhotoRecord p = state.Photos[*found];
         if (const int turns = saved[s].turns) {
-            p.thumb = rotateQuarters(p.thumb, turns);
+            turnThumbnails(p, turns);
             p.faces = turnFaces(p.faces, QSize(p.width, p.height), turns);
             p.image.quarterTurns = turns;
             if (turns % 2) {

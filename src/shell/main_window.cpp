@@ -121,6 +121,7 @@ struct Accelerator {
 } // namespace
 
 MainWindow::MainWindow(AppState& state, Ui& ui) : state_(state), ui_(ui) {
+    state_.ScreenDensity = devicePixelRatioF();
     showCaption(state.AppTitle);
     setWindowIcon(resourceIcon(QStringLiteral("zanfold")));
     setMinimumSize(kMinimumWindowWidth, kMinimumWindowHeight);
@@ -477,12 +478,13 @@ void MainWindow::carryPhoto(PhotoDragStep step, QPoint press, QPoint global) {
     case PhotoDragStep::Start: {
         const QRect at = floatingPanelRect(state_, press);
         const PhotoRecord& photo = state_.Photos[state_.CurrentPhoto];
-        // The dark panel with the photo inside its one-pixel border.
-        QPixmap picture(at.size());
+        // The dark panel with the photo inside its one-pixel border, at the screen's density.
+        QPixmap picture(at.size() * devicePixelRatioF());
+        picture.setDevicePixelRatio(devicePixelRatioF());
         picture.fill(QColor::fromRgba(palette::kDarkBackground));
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(1, 1, at.width() - 2, at.height() - 2), photo.thumb);
+        painter.drawImage(QRect(1, 1, at.width() - 2, at.height() - 2), shownThumb(photo));
         painter.end();
         floating_->setPixmap(picture);
         floating_->setGeometry(at);
@@ -631,6 +633,9 @@ bool MainWindow::event(QEvent* event) {
         setMinimumSize(minimumClientSize(frameGeometry().size() - size()));
     // The place to come back to: the last one while neither maximised nor minimised.
     const QEvent::Type type = event->type();
+    // Thumbnails made from now on suit the screen the window is on.
+    if (type == QEvent::Show || type == QEvent::ScreenChangeInternal)
+        state_.ScreenDensity = devicePixelRatioF();
     if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && isVisible() &&
         !isMaximized() && !isMinimized() && !isFullScreen())
         lastNormal_ = QRect(frameGeometry().topLeft(), size());

@@ -32,9 +32,13 @@ namespace {
 
 const QColor kBackground(160, 160, 160);
 
-// Draws the rectangle `source` of the picture stretched onto `target`; parts of the rectangle outside the
-// picture stay as they are (white behind).
-void drawCrop(QPainter& p, const QRectF& target, const QImage& picture, const QRectF& source) {
+// Draws the rectangle `crop` (thumbnail pixels) of the photo stretched onto `target`, from the picture made
+// for the screen when there is one; parts of the rectangle outside the photo stay as they are (white
+// behind).
+void drawCrop(QPainter& p, const QRectF& target, const PhotoRecord& photo, const QRectF& crop) {
+    const QImage& picture = shownThumb(photo);
+    const double k = photo.thumbWidth > 0 ? static_cast<double>(picture.width()) / photo.thumbWidth : 1.0;
+    const QRectF source(crop.x() * k, crop.y() * k, crop.width() * k, crop.height() * k);
     const QRectF inside = source.intersected(QRectF(picture.rect()));
     if (inside.isEmpty() || source.width() <= 0 || source.height() <= 0) return;
     const double sx = target.width() / source.width(), sy = target.height() / source.height();
@@ -44,6 +48,10 @@ void drawCrop(QPainter& p, const QRectF& target, const QImage& picture, const QR
 }
 
 } // namespace
+
+const QImage& shownThumb(const PhotoRecord& photo) {
+    return photo.screenThumb.isNull() ? photo.thumb : photo.screenThumb;
+}
 
 int wheelStep(const QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
@@ -72,7 +80,7 @@ void StripView::paintEvent(QPaintEvent* event) {
         p.drawImage(QRect(cell.x() + (kStripCell - photo.stripWidth) / 2,
                           cell.y() + (kStripCell - photo.stripHeight) / 2, photo.stripWidth,
                           photo.stripHeight),
-                    photo.thumb);
+                    shownThumb(photo));
         if (i == state_.CurrentPhoto) {
             p.setPen(QPen(QColor::fromRgba(palette::kHighlightPen), palette::kPenWidth));
             p.drawRect(QRect(cell - QPoint(1, 1), QSize(kStripCell + 2, kStripCell + 2)));
@@ -186,7 +194,7 @@ void CanvasView::paintEvent(QPaintEvent* event) {
         p.fillRect(QRect(cell, QSize(kCellSize, kCellSize)), QColor::fromRgba(palette::kDarkBackground));
         p.fillRect(frame, Qt::white);
         if (slot.photo >= 0)
-            drawCrop(p, frame, state_.Photos[slot.photo].thumb,
+            drawCrop(p, frame, state_.Photos[slot.photo],
                      QRectF(slot.cropX, slot.cropY, slot.cropWidth, slot.cropHeight));
         if (!slot.mask.isNull()) {
             p.setOpacity(palette::kFadedOpacity);

@@ -10,6 +10,9 @@ class QWheelEvent;
 
 namespace zanfold {
 
+// The picture a photo's thumbnail is drawn from: the one made for a high-density screen when there is one.
+const QImage& shownThumb(const PhotoRecord& photo);
+
 // One wheel notch read for scrolling and zooming: +1 towards the user, -1 away from the user, 0 for a
 // horizontal wheel or a tilt, which must change nothing.
 int wheelStep(const QWheelEvent* event);

@@ -144,6 +144,52 @@ TEST_F(Cache, ChangedFilesSettingsAndReloadsMiss) {
     EXPECT_FALSE(looksGreen(QStringLiteral("c.jpg")));
 }
 
+// On a high-density screen a photo carries a second thumbnail made for it, from the same decode; the cache
+// keeps it with its density, and a row made for another density is decoded again.
+TEST_F(Cache, ScreenThumbnailsKeepTheirDensity) {
+    const auto plain = import();
+    state.ScreenDensity = 2;
+    markRow(QStringLiteral("a.jpg"));
+    const auto sharp = import();
+    EXPECT_FALSE(looksGreen(QStringLiteral("a.jpg"))); // made for density 1: decoded again
+    for (const PhotoRecord& p : state.Photos) {
+        ASSERT_FALSE(p.screenThumb.isNull()) << p.fileName.toStdString();
+        EXPECT_EQ(p.screenThumb.devicePixelRatio(), 2.0);
+        EXPECT_EQ(p.screenThumb.size(), QSize(p.thumbWidth, p.thumbHeight) * 2);
+        // The crop model is the same as on any screen.
+        const Seen& before = plain.at(p.fileName);
+        EXPECT_EQ(QSize(p.thumbWidth, p.thumbHeight), QSize(before.thumbWidth, before.thumbHeight));
+        EXPECT_EQ(QSize(p.stripWidth, p.stripHeight), QSize(before.stripWidth, before.stripHeight));
+    }
+    // Found again at density 2, the screen thumbnail comes back from the cache as it was made.
+    std::map<QString, QImage> screens;
+    for (const PhotoRecord& p : state.Photos)
+        screens[p.fileName] = p.screenThumb;
+    markRow(QStringLiteral("a.jpg"));
+    import();
+    EXPECT_TRUE(looksGreen(QStringLiteral("a.jpg")));
+    for (const PhotoRecord& p : state.Photos) {
+        EXPECT_EQ(p.screenThumb, screens.at(p.fileName)) << p.fileName.toStdString();
+        EXPECT_EQ(p.screenThumb.devicePixelRatio(), 2.0);
+    }
+    // A quarter turn turns both pictures.
+    state.CurrentPhoto = 0;
+    const QSize before = state.Photos[0].screenThumb.size();
+    PHOTO_ROTATE(state, ui, 1);
+    for (const PhotoRecord& p : state.Photos)
+        if (p.fileName == state.Photos[state.CurrentPhoto].fileName) {
+            EXPECT_EQ(p.screenThumb.size(), before.transposed());
+            EXPECT_EQ(p.screenThumb.devicePixelRatio(), 2.0);
+        }
+    // The same rows serve a screen of density 1, without the second picture.
+    state.ScreenDensity = 1;
+    markRow(QStringLiteral("b.jpg"));
+    import();
+    EXPECT_TRUE(looksGreen(QStringLiteral("b.jpg")));
+    for (const PhotoRecord& p : state.Photos)
+        EXPECT_TRUE(p.screenThumb.isNull()) << p.fileName.toStdString();
+}
+
 // Another picture padded to the old file's size, with the old modification time put back, is still
 // another file: its change time gives it away.
 TEST_F(Cache, ACopyWithTheOldSizeAndTimeIsNotTakenForTheOldPhoto) {

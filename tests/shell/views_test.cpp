@@ -16,12 +16,13 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTabBar>
 #include <QStyleOptionSlider>
+#include <QTabBar>
 #include <QTest>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -326,6 +327,37 @@ TEST_F(Views, NamesCountsAndStatusStayReadable) {
     }
     EXPECT_GT(window().progressBar()->width(), 100);
     window().hideProgress();
+}
+
+// On a high-density screen the strip and the canvas draw the picture made for it, not the thumbnail
+// enlarged; the crop keeps its thumbnail pixels.
+TEST_F(Views, PicturesForTheScreensDensityAreDrawn) {
+    assignPhoto(*state, 0, 0, 0, 0, 1080, 1920);
+    PhotoRecord& photo = state->Photos[0];
+    QImage screen(photo.thumb.size() * 2, QImage::Format_RGB888);
+    screen.fill(Qt::green);
+    screen.setDevicePixelRatio(2);
+    photo.screenThumb = screen;
+    strip()->repaint();
+    canvas()->repaint();
+    const QImage stripShot = strip()->grab().toImage();
+    const QImage canvasShot = canvas()->grab().toImage();
+    EXPECT_EQ(stripShot.pixelColor(stripCellCorner(*state, 0) + QPoint(kStripCell / 2, kStripCell / 2)),
+              QColor(Qt::green));
+    EXPECT_EQ(canvasShot.pixelColor(frameCentre(0)), QColor(Qt::green));
+    // The crop's middle comes from the middle of the picture: the source was scaled with it.
+    QImage halves = screen.copy();
+    halves.setDevicePixelRatio(1); // painted in its own pixels
+    QPainter paint(&halves);
+    paint.fillRect(QRect(0, 0, halves.width() / 2, halves.height()), Qt::blue);
+    paint.end();
+    halves.setDevicePixelRatio(2);
+    photo.screenThumb = halves;
+    canvas()->repaint();
+    const QImage split = canvas()->grab().toImage();
+    const QPoint centre = frameCentre(0);
+    EXPECT_EQ(split.pixelColor(centre - QPoint(10, 0)), QColor(Qt::blue));
+    EXPECT_EQ(split.pixelColor(centre + QPoint(10, 0)), QColor(Qt::green));
 }
 
 } // namespace
