@@ -25,7 +25,8 @@ WindowLayout windowLayout(QSize client, int toolbarHeight, int statusHeight, int
     l.statusParts[0] = QRect(0, 0, std::max(0, width - 400), statusHeight);
     l.statusParts[1] = QRect(width - 400, 0, 200, statusHeight);
     l.statusParts[2] = QRect(width - 200, 0, 200, statusHeight);
-    l.logo = QPoint(width - logoWidth, 2);
+    // A few pixels clear of the window's edge: flush against it, the logo read as cut off.
+    l.logo = QPoint(width - logoWidth - kLogoMargin, 2);
     return l;
 }
 

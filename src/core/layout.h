@@ -39,6 +39,7 @@ QSize logoSize(int toolbarHeight);
 bool splitterAllowed(int x, int clientWidth);
 
 inline constexpr int kMinimumWindowWidth = 820;
+inline constexpr int kLogoMargin = 4;
 inline constexpr int kMinimumWindowHeight = 400;
 
 } // namespace zanfold

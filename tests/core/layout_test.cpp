@@ -21,7 +21,7 @@ TEST(Layout, PanesOfA1000By700Window) {
     EXPECT_EQ(l.statusParts[0], QRect(0, 0, 600, 22));
     EXPECT_EQ(l.statusParts[1], QRect(600, 0, 200, 22));
     EXPECT_EQ(l.statusParts[2], QRect(800, 0, 200, 22)); // the rest of the bar
-    EXPECT_EQ(l.logo, QPoint(850, 2));
+    EXPECT_EQ(l.logo, QPoint(846, 2)); // clear of the right edge
 }
 
 TEST(Layout, WindowCentredInTheWorkArea) {
