@@ -631,11 +631,11 @@ bool MainWindow::event(QEvent* event) {
     // The frame is known once the window system has decorated the window: the limit is the whole window's.
     if (event->type() == QEvent::Show || event->type() == QEvent::Move)
         setMinimumSize(minimumClientSize(frameGeometry().size() - size()));
-    // The place to come back to: the last one while neither maximised nor minimised.
     const QEvent::Type type = event->type();
     // Thumbnails made from now on suit the screen the window is on.
     if (type == QEvent::Show || type == QEvent::ScreenChangeInternal)
         state_.ScreenDensity = devicePixelRatioF();
+    // The place to come back to: the last one while neither maximised nor minimised.
     if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && isVisible() &&
         !isMaximized() && !isMinimized() && !isFullScreen())
         lastNormal_ = QRect(frameGeometry().topLeft(), size());
