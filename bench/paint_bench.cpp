@@ -70,6 +70,18 @@ double perStep(int steps, const std::function<void(int)>& step) {
     return static_cast<double>(timer.nsecsElapsed()) / 1e6 / steps;
 }
 
+// A template of `positions` landscape positions (1920 x 1080), taken into the work.
+void takeTemplate(AppState& state, Ui& ui, int positions) {
+    TemplateRecord t;
+    t.pTypeSum = 1;
+    t.count = positions;
+    t.spec[0] = {'A', 3, 1920, 1080, positions};
+    state.Templates.push_back(t);
+    state.TemplateNames.append(QStringLiteral("Bench"));
+    state.CurrentTemplate = 0;
+    CLIP_ADDTEMPLATE(state, ui);
+}
+
 struct Figures {
     double drag = 0, zoom = 0, undoRedo = 0, stripRow = 0, fullCanvas = 0, fullStrip = 0;
 };
@@ -85,14 +97,7 @@ Figures measure(int photos) {
         state.Photos.push_back(photo(i));
     state.AlbumOrientCount = {photos, 0, 0};
     window.refreshStrip();
-    TemplateRecord t;
-    t.pTypeSum = 1;
-    t.count = 60;
-    t.spec[0] = {'A', 3, 1920, 1080, 60};
-    state.Templates.push_back(t);
-    state.TemplateNames.append(QStringLiteral("Bench"));
-    state.CurrentTemplate = 0;
-    CLIP_ADDTEMPLATE(state, ui);
+    takeTemplate(state, ui, 60);
     for (int n = 0; n < 60; ++n)
         assignPhoto(state, n % photos, 0, 0, n, 1920, 1080);
     QApplication::processEvents();
@@ -167,14 +172,7 @@ ViewFigures measureView(const QString& path) {
     PhotoRecord photo;
     loadPhotoFile(photo, path, photoLoad(state, ThumbMode::Fast));
     state.Photos.push_back(photo);
-    TemplateRecord t;
-    t.pTypeSum = 1;
-    t.count = 1;
-    t.spec[0] = {'A', 3, 1920, 1080, 1};
-    state.Templates.push_back(t);
-    state.TemplateNames.append(QStringLiteral("Bench"));
-    state.CurrentTemplate = 0;
-    CLIP_ADDTEMPLATE(state, ui);
+    takeTemplate(state, ui, 1);
     assignPhoto(state, 0, 0, 0, 0, 1920, 1080);
     state.CurrentSlot = 0;
     std::vector<double> runs;

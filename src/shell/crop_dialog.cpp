@@ -178,12 +178,8 @@ void CropDialog::showInfo() {
 }
 
 void CropDialog::reject() {
-    SlotRecord& slot = state_.Slots[slot_];
-    slot.cropX = saved_.cropX;
-    slot.cropY = saved_.cropY;
-    slot.cropWidth = saved_.cropWidth;
-    slot.cropHeight = saved_.cropHeight;
-    slot.handSet = saved_.handSet;
+    // Only the crop changed while the dialog showed: the position goes back whole.
+    state_.Slots[slot_] = saved_;
     ui_.redraw(View::SelectedCell);
     QDialog::reject();
 }
