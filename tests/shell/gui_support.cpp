@@ -1,6 +1,5 @@
 #include "shell/gui_support.h"
 
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QDropEvent>
@@ -40,9 +39,10 @@ void pressButton(QWidget* modal, QMessageBox::StandardButton which) {
 QApplication& application() {
     // Offscreen on every system: Wine does not hand QT_ variables of the environment to Windows programs.
     // Its screen is a desktop's (1920 x 1080; the plugin's own is 800 x 600, smaller than the window),
-    // described in a file the plugin reads while the application starts.
+    // described in a file the plugin reads while the application starts. Named relative to the current
+    // folder: the plugin's options are separated by colons, which a Windows drive letter would split.
     static const QString config =
-        QDir::temp().filePath(QStringLiteral("zanfold-screen-%1.json").arg(QCoreApplication::applicationPid()));
+        QStringLiteral("zanfold-screen-%1.json").arg(QCoreApplication::applicationPid());
     static int argc = 3;
     static char name[] = "test_shell";
     static char option[] = "-platform";
