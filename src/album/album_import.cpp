@@ -143,8 +143,12 @@ void rememberThumbnail(const AppState& state, PhotoRecord& photo, ThumbMode mode
 
 PhotoLoad photoLoad(const AppState& state, ThumbMode mode) {
     const Settings& s = state.settings;
-    return {s.AutoOrient != 0, s.ColorManage != 0, mode, s.FaceCrop != 0,
-            std::clamp(state.ScreenDensity, 1.0, kMaxScreenDensity)};
+    return {s.AutoOrient != 0,
+            s.ColorManage != 0,
+            mode,
+            s.FaceCrop != 0,
+            std::clamp(state.ScreenDensity, 1.0, kMaxScreenDensity),
+            !state.PicturesWanted && s.FaceCrop == 0};
 }
 
 QString loadPhotoFile(PhotoRecord& photo, const QString& path, const PhotoLoad& load) {
@@ -161,6 +165,20 @@ QString loadPhotoFile(PhotoRecord& photo, const QString& path, const PhotoLoad& 
     // A sliver of a photo still gets a side of one pixel, so nothing divides by zero later.
     tw = std::max(1, tw);
     th = std::max(1, th);
+    if (load.headersOnly) {
+        // What a decode would have measured, without the decode.
+        photo.image = source;
+        photo.thumb = photo.screenThumb = QImage();
+        photo.damaged = photo.profileUnusable = photo.facesDetected = false;
+        photo.faces.clear();
+        photo.width = width;
+        photo.height = height;
+        photo.thumbWidth = tw;
+        photo.thumbHeight = th;
+        setStripSize(photo);
+        photo.hasImage = true;
+        return {};
+    }
     // For a high-density screen one decode gives both: the screen's picture, and the thumbnail from it.
     const QSize screen = screenThumbSize(QSize(tw, th), QSize(width, height), load.density);
     const Rendered thumb =
@@ -224,7 +242,8 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
     std::vector<QString> errors(count);
     // Photos whose files have not changed since an earlier import come from the cache, decoded from a
     // small JPEG instead of the photo; the others are decoded and join the cache afterwards.
-    const qint64 limit = thumbCacheLimit(state);
+    // Headers alone need no cache: the cache is filled only where pictures are decoded anyway.
+    const qint64 limit = load.headersOnly ? 0 : thumbCacheLimit(state);
     ThumbCache cache(limit > 0 ? state.ThumbCacheFile : QString(), limit);
     const int mode = cacheMode(safe, load.autoOrient, load.manageColour);
     std::vector<FileIdentity> stamps(count);

@@ -31,8 +31,9 @@ struct PhotoLoad {
     bool autoOrient = true;   // EXIF orientation applied
     bool manageColour = true; // embedded colour profiles converted to sRGB
     ThumbMode mode = ThumbMode::Fast;
-    bool findFaces = false; // faces detected in the same decode
-    double density = 1;     // above 1: a screen thumbnail of that density too, from the same decode
+    bool findFaces = false;   // faces detected in the same decode
+    double density = 1;       // above 1: a screen thumbnail of that density too, from the same decode
+    bool headersOnly = false; // sizes and orientation from the header; no thumbnail, no damaged mark
 };
 PhotoLoad photoLoad(const AppState& state, ThumbMode mode);
 

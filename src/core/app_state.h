@@ -48,6 +48,9 @@ struct AppState {
 
     Settings settings;
     Remembered remembered;
+    // Import decodes every photo for its thumbnail and damaged mark. The command line has no pictures to
+    // show: it reads the headers alone (unless faces are wanted), and its batch reads the photos itself.
+    bool PicturesWanted = true;
     // The device pixel ratio of the window's screen: thumbnails are made for it (1 .. kMaxScreenDensity).
     double ScreenDensity = 1;
     QString SettingsPath;

@@ -55,9 +55,16 @@ struct JobFailure {
     bool failed() const { return error.failed(); }
 };
 
-JobFailure writeJob(const CropJob& job, QRgb background, int quality) {
+// What the photo's decode met on the way, for a photo imported from its header alone.
+struct DecodeNotes {
+    bool damaged = false;
+    bool profileUnusable = false;
+};
+
+JobFailure writeJob(const CropJob& job, QRgb background, int quality, DecodeNotes* notes = nullptr) {
     const Rendered image =
         renderCrop(job.source, job.rect, job.size.width(), job.size.height(), background, job.manageColour);
+    if (notes) *notes = {image.damaged, image.profileUnusable};
     if (!image.ok()) return {{EIO, image.error}, true};
     FileError reason;
     if (GDIPLUSSAVEJPEG(image.image, job.file, quality, &reason) != 0) return {reason, false};
@@ -195,7 +202,7 @@ int CLIP_BEGIN(AppState& state, Ui& ui, int* filesWritten) {
         ui.setStatus(1, QString());
         return 0;
     }
-    const QStringList& damaged = report.damaged;
+    QStringList damaged = report.damaged;
     // Positions whose photo changed since it was read are left as they are on disk.
     std::erase_if(jobs, [&](const CropJob& job) {
         return std::find(report.changedSlots.begin(), report.changedSlots.end(), job.slot) !=
@@ -211,6 +218,7 @@ int CLIP_BEGIN(AppState& state, Ui& ui, int* filesWritten) {
     const int quality = state.settings.JpegQuality;
     std::mutex failureLock;
     std::vector<char> written(total, 0); // each worker sets only its own job's mark
+    std::vector<DecodeNotes> decodes(total);
     int failed = 0;
     int firstFailed = total;
     JobFailure firstError;
@@ -220,7 +228,7 @@ int CLIP_BEGIN(AppState& state, Ui& ui, int* filesWritten) {
             const CropJob& job = jobs[i];
             const JobFailure error = folderErrors[job.work].failed()
                                          ? JobFailure{folderErrors[job.work], false}
-                                         : writeJob(job, background, quality);
+                                         : writeJob(job, background, quality, &decodes[i]);
             if (!error.failed()) {
                 written[i] = 1;
                 return;
@@ -261,6 +269,16 @@ int CLIP_BEGIN(AppState& state, Ui& ui, int* filesWritten) {
         return 0;
     }
 
+    // Photos imported from their headers were not decoded before: what their decodes met is told now.
+    QStringList profiles;
+    for (int i = 0; i < total; ++i) {
+        const PhotoRecord& photo = state.Photos[state.Slots[jobs[i].slot].photo];
+        const QString position = positionLabel(state, jobs[i].work, jobs[i].slot) + QStringLiteral("（") +
+                                 photo.fileName + QStringLiteral("）");
+        if (decodes[i].damaged && !photo.damaged && !damaged.contains(position)) damaged << position;
+        if (decodes[i].profileUnusable && !photo.profileUnusable && !profiles.contains(position))
+            profiles << position;
+    }
     // What the user finds on disk: every file written, counted once.
     QSet<QString> files;
     for (int i = 0; i < total; ++i)
@@ -279,19 +297,25 @@ int CLIP_BEGIN(AppState& state, Ui& ui, int* filesWritten) {
                           : QStringLiteral("\n\n有 %1 个位置使用了已损坏的照片，裁出的图片可能有灰色区域：\n")
                                     .arg(damaged.size()) +
                                 nameList(damaged);
+    const QString profileNote =
+        profiles.isEmpty()
+            ? QString()
+            : QStringLiteral("\n\n有 %1 个位置的照片颜色配置文件无法使用，已按照片中的原始数值裁切：\n")
+                      .arg(profiles.size()) +
+                  nameList(profiles);
     const QString skippedNote =
         skipped == 0
             ? QString()
             : QStringLiteral("\n\n有 %1 个位置没有写入，它们的照片在读入后已被修改或移走：\n").arg(skipped) +
                   nameList(report.changedPositions);
+    const QString notes = damagedNote + profileNote;
     if (failed > 0) {
         const QString lead = QStringLiteral("裁图未完成：有 %1 个文件未能写入，第一个是：\n").arg(failed);
-        ui.message(failureText(lead, jobs[firstFailed], firstError) + skippedNote + damagedNote,
-                   Icon::Warning);
+        ui.message(failureText(lead, jobs[firstFailed], firstError) + skippedNote + notes, Icon::Warning);
     } else if (skipped > 0) {
-        ui.message(QStringLiteral("裁图未完成。") + skippedNote + damagedNote, Icon::Warning);
-    } else if (!damaged.isEmpty()) {
-        ui.message(text + damagedNote, Icon::Warning);
+        ui.message(QStringLiteral("裁图未完成。") + skippedNote + notes, Icon::Warning);
+    } else if (!notes.isEmpty()) {
+        ui.message(text + notes, Icon::Warning);
     } else if (state.settings.FinishAsk) {
         ui.message(text, Icon::Information);
     }

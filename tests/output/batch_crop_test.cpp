@@ -3,6 +3,7 @@
 #include "output/preflight.h"
 
 #include "album/album_import.h"
+#include "allocation/allocation.h"
 #include "core/busy.h"
 #include "crop/assignment.h"
 #include "crop/slots.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 #include <cmath>
 
@@ -450,6 +452,70 @@ TEST_F(Batch, PositionsOfDamagedPhotosAreNamed) {
     ui.messages.clear();
     EXPECT_EQ(CLIP_ONE(state, ui), 1);
     EXPECT_TRUE(ui.messages.empty()); // a sound photo, and no notice asked for
+}
+
+// The command line imports from the headers alone: the same album order, the same crops, the same output
+// bytes and the same closing notice (damaged photos are found by the batch's own decode) as after a full
+// import, and no thumbnail is decoded or cached.
+TEST(HeaderImport, GivesTheWorkAndTheFilesOfAFullImport) {
+    struct Result {
+        QStringList names;
+        std::vector<QRect> crops;
+        std::map<QString, QByteArray> files;
+        QString notice;
+    };
+    auto run = [](bool picturesWanted) {
+        TempDir dir;
+        AppState state;
+        RecordingUi ui;
+        test::setCanvasArea(state);
+        state.settings.OpenFolder = 0;
+        state.settings.FinishAsk = 0;
+        state.PicturesWanted = picturesWanted;
+        state.ThumbCacheFile = dir.file(QStringLiteral("cache/thumbnails.sqlite"));
+        const QByteArray whole = test::makeJpeg(test::gradientImage(640, 480));
+        dir.write(QStringLiteral("trip/bad.jpg"), whole.left(whole.size() / 2));
+        test::JpegOptions turned;
+        turned.exifOrientation = 6;
+        dir.write(QStringLiteral("trip/turned.jpg"), test::makeJpeg(test::quadrantImage(900, 600), turned));
+        dir.write(QStringLiteral("trip/wide.jpg"), test::makeJpeg(test::gradientImage(1200, 700)));
+        dir.write(QStringLiteral("trip/tall.jpg"), test::makeJpeg(test::checkerImage(500, 800, 25)));
+        EXPECT_EQ(ALBUM_OPEN(state, ui, dir.file(QStringLiteral("trip")), true), 1);
+        test::addToWork(state, ui,
+                        test::addLibraryTemplate(state, QStringLiteral("T"),
+                                                 {{'A', 3, 640, 360, 2}, {'B', 3, 360, 640, 2}}));
+        ALLOT_PHOTOS(state, ui, false);
+        EXPECT_EQ(CLIP_BEGIN(state, ui), 1);
+        Result r;
+        for (const PhotoRecord& p : state.Photos) {
+            r.names << QStringLiteral("%1 %2x%3 %4x%5")
+                           .arg(p.fileName)
+                           .arg(p.width)
+                           .arg(p.height)
+                           .arg(p.thumbWidth)
+                           .arg(p.thumbHeight);
+            EXPECT_EQ(p.thumb.isNull(), !picturesWanted) << p.fileName.toStdString();
+        }
+        for (const SlotRecord& s : state.Slots)
+            r.crops.push_back(QRect(s.cropX, s.cropY, s.cropWidth, s.cropHeight));
+        const QDir out(dir.file(QStringLiteral("trip/trip/T")));
+        for (const QString& name : out.entryList({QStringLiteral("*.jpg")}, QDir::Files)) {
+            QFile file(out.filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            r.files[name] = file.readAll();
+        }
+        r.notice = ui.lastMessage().text.section(QLatin1Char('\n'), 1); // after the time it took
+        EXPECT_EQ(QFile::exists(state.ThumbCacheFile), picturesWanted);
+        return r;
+    };
+    const Result full = run(true), headers = run(false);
+    EXPECT_EQ(headers.names, full.names);
+    EXPECT_EQ(headers.crops, full.crops);
+    EXPECT_EQ(headers.files.size(), 4u);
+    EXPECT_TRUE(headers.files == full.files);
+    EXPECT_TRUE(headers.notice.contains(QStringLiteral("有 1 个位置使用了已损坏的照片")))
+        << headers.notice.toStdString();
+    EXPECT_EQ(headers.notice, full.notice);
 }
 
 TEST_F(Batch, ClosingWaitsForTheBatch) {
