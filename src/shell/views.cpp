@@ -53,6 +53,16 @@ const QImage& shownThumb(const PhotoRecord& photo) {
     return photo.screenThumb.isNull() ? photo.thumb : photo.screenThumb;
 }
 
+bool showTip(QWidget* widget, QEvent* event, const QString& text) {
+    if (!text.isEmpty()) {
+        QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, widget);
+        return true;
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+}
+
 int wheelStep(const QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
     if (delta.y() == 0 || std::abs(delta.x()) > std::abs(delta.y())) return 0;
@@ -103,15 +113,9 @@ void StripView::paintEvent(QPaintEvent* event) {
 
 bool StripView::event(QEvent* event) {
     if (event->type() != QEvent::ToolTip) return QWidget::event(event);
-    const auto* help = static_cast<QHelpEvent*>(event);
-    const int p = stripPhotoAt(state_, help->pos().x(), help->pos().y());
-    if (p >= 0) {
-        QToolTip::showText(help->globalPos(), stripPhotoTip(state_, p), this);
-        return true;
-    }
-    QToolTip::hideText();
-    event->ignore();
-    return true;
+    const QPoint at = static_cast<QHelpEvent*>(event)->pos();
+    const int p = stripPhotoAt(state_, at.x(), at.y());
+    return showTip(this, event, p >= 0 ? stripPhotoTip(state_, p) : QString());
 }
 
 void StripView::mousePressEvent(QMouseEvent* event) {
@@ -227,27 +231,20 @@ void CanvasView::paintEvent(QPaintEvent* event) {
 
 bool CanvasView::event(QEvent* event) {
     if (event->type() != QEvent::ToolTip) return QWidget::event(event);
-    const auto* help = static_cast<QHelpEvent*>(event);
-    if (!state_.WorkTemplates.empty() && state_.CurrentWork >= 0) {
-        const int count = currentSpecRecord(state_).count;
-        for (int i = 0; i < state_.VisibleCells; ++i) {
-            const int n = state_.CellColumns * state_.FirstRow + i;
-            if (n >= count) break;
-            const QRect frame(frameCorner(state_, i), QSize(state_.FrameWidth, state_.FrameHeight));
-            if (enlargedMarker(frame).contains(help->pos()) && enlargedTooMuch(state_, n)) {
-                QToolTip::showText(help->globalPos(), enlargedMarkerText(), this);
-                return true;
-            }
-        }
-        const int n = CLIP_HITTEST(state_, help->pos().x(), help->pos().y());
-        if (n >= 0) {
-            QToolTip::showText(help->globalPos(), positionTip(state_, n), this);
-            return true;
-        }
+    return showTip(this, event, tipAt(static_cast<QHelpEvent*>(event)->pos()));
+}
+
+QString CanvasView::tipAt(QPoint at) {
+    if (state_.WorkTemplates.empty() || state_.CurrentWork < 0) return {};
+    const int count = currentSpecRecord(state_).count;
+    for (int i = 0; i < state_.VisibleCells; ++i) {
+        const int n = state_.CellColumns * state_.FirstRow + i;
+        if (n >= count) break;
+        const QRect frame(frameCorner(state_, i), QSize(state_.FrameWidth, state_.FrameHeight));
+        if (enlargedMarker(frame).contains(at) && enlargedTooMuch(state_, n)) return enlargedMarkerText();
     }
-    QToolTip::hideText();
-    event->ignore();
-    return true;
+    const int n = CLIP_HITTEST(state_, at.x(), at.y());
+    return n >= 0 ? positionTip(state_, n) : QString();
 }
 
 void CanvasView::mousePressEvent(QMouseEvent* event) {

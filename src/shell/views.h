@@ -13,6 +13,10 @@ namespace zanfold {
 // The picture a photo's thumbnail is drawn from: the one made for a high-density screen when there is one.
 const QImage& shownThumb(const PhotoRecord& photo);
 
+// Answers a tool-tip event: shows `text` where the pointer rests, or takes the last tip away (and ignores
+// the event) when there is nothing to tell there.
+bool showTip(QWidget* widget, QEvent* event, const QString& text);
+
 // One wheel notch read for scrolling and zooming: +1 towards the user, -1 away from the user, 0 for a
 // horizontal wheel or a tilt, which must change nothing.
 int wheelStep(const QWheelEvent* event);
@@ -74,6 +78,9 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    // What the pointer at `at` is told: the enlargement marker's meaning, a position's facts, or nothing.
+    QString tipAt(QPoint at);
+
     AppState& state_;
     Ui& ui_;
     bool dragging_ = false;
