@@ -315,6 +315,16 @@ TEST_F(Cli, ConcurrentTemplateImportsKeepEveryTemplate) {
 
 // SIGINT stops an import on its way: the run fails, and whatever it wrote is whole.
 TEST_F(Cli, InterruptStopsAndLeavesNoPartialFile) {
+    // An album read from its headers is imported at once: the batch is what runs long enough to be
+    // interrupted, 40 positions of 1920 x 1080 one at a time.
+    dir.write(QStringLiteral("big-tpl/Big.aep"), "");
+    for (int i = 1; i <= 40; ++i)
+        dir.write(QStringLiteral("big-tpl/照片/A%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                  test::makeJpeg(test::solidImage(1920, 1080, qRgb(128, 128, 128))));
+    ASSERT_EQ(cli({QStringLiteral("import-template"), dir.file(QStringLiteral("big-tpl/Big.aep")),
+                   QStringLiteral("--library"), library})
+                  .exitCode,
+              0);
     for (int i = 0; i < 60; ++i)
         dir.write(QStringLiteral("big/%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
                   test::makeJpeg(test::gradientImage(1600, 1200)));
@@ -323,16 +333,16 @@ TEST_F(Cli, InterruptStopsAndLeavesNoPartialFile) {
     process.setProcessEnvironment(testEnvironment());
     process.start(QStringLiteral(ZANFOLD_CLI),
                   QStringList{QStringLiteral("crop"), QStringLiteral("--album"), big,
-                              QStringLiteral("--template"), QStringLiteral("Wedding"),
-                              QStringLiteral("--jobs"), QStringLiteral("1")} +
+                              QStringLiteral("--template"), QStringLiteral("Big"), QStringLiteral("--jobs"),
+                              QStringLiteral("1")} +
                       common());
     ASSERT_TRUE(process.waitForStarted());
     process.setReadChannel(QProcess::StandardError);
-    // Interrupted as soon as the import reports progress.
+    // Interrupted as soon as the batch reports progress.
     QByteArray err;
-    while (!err.contains("progress") && process.waitForReadyRead(60000))
+    while (!err.contains("/40\n") && process.waitForReadyRead(60000))
         err += process.readAllStandardError();
-    ASSERT_TRUE(err.contains("progress"));
+    ASSERT_TRUE(err.contains("/40\n")) << err.toStdString();
     if (const QString why = test::interrupt(process.processId()); !why.isEmpty()) {
         process.kill();
         process.waitForFinished();
@@ -342,7 +352,7 @@ TEST_F(Cli, InterruptStopsAndLeavesNoPartialFile) {
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit); // stopped by itself, not killed
     EXPECT_NE(process.exitCode(), 0);
     err += process.readAllStandardError();
-    EXPECT_TRUE(err.contains("导入相册已取消") || err.contains("裁图已取消")) << err.toStdString();
+    EXPECT_TRUE(err.contains("裁图已取消")) << err.toStdString();
     QDirIterator it(big, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
