@@ -68,17 +68,18 @@ QImage asScreenThumb(QImage picture, double density) {
     return picture;
 }
 
-// The picture fields of a record, whether decoded or found in the cache.
-void setPicture(PhotoRecord& photo, const ImageSource& source, const QImage& thumb, bool damaged,
-                bool profileUnusable, int width, int height) {
+// The picture fields of a record, whether decoded, found in the cache or read from the header alone (no
+// thumbnail; `thumbSize` is the one a decode would give).
+void setPicture(PhotoRecord& photo, const ImageSource& source, const QImage& thumb, QSize thumbSize,
+                bool damaged, bool profileUnusable, int width, int height) {
     photo.image = source;
     photo.thumb = thumb;
     photo.damaged = damaged;
     photo.profileUnusable = profileUnusable;
     photo.width = width;
     photo.height = height;
-    photo.thumbWidth = thumb.width();
-    photo.thumbHeight = thumb.height();
+    photo.thumbWidth = thumbSize.width();
+    photo.thumbHeight = thumbSize.height();
     setStripSize(photo);
     photo.hasImage = true;
 }
@@ -88,8 +89,8 @@ bool fromCache(PhotoRecord& photo, const QString& path, FileIdentity stamp, cons
                double density) {
     const QImage thumb = cachedImage(hit.jpeg);
     if (thumb.isNull()) return false;
-    setPicture(photo, ImageSource{path, hit.orientation, 0, stamp}, thumb, hit.damaged, hit.profileUnusable,
-               hit.width, hit.height);
+    setPicture(photo, ImageSource{path, hit.orientation, 0, stamp}, thumb, thumb.size(), hit.damaged,
+               hit.profileUnusable, hit.width, hit.height);
     photo.facesDetected = hit.facesDetected;
     photo.faces = hit.faces;
     // A screen of density 1 leaves the second picture in the cache: it would only take memory.
@@ -167,16 +168,10 @@ QString loadPhotoFile(PhotoRecord& photo, const QString& path, const PhotoLoad& 
     th = std::max(1, th);
     if (load.headersOnly) {
         // What a decode would have measured, without the decode.
-        photo.image = source;
-        photo.thumb = photo.screenThumb = QImage();
-        photo.damaged = photo.profileUnusable = photo.facesDetected = false;
+        setPicture(photo, source, QImage(), QSize(tw, th), false, false, width, height);
+        photo.screenThumb = QImage();
+        photo.facesDetected = false;
         photo.faces.clear();
-        photo.width = width;
-        photo.height = height;
-        photo.thumbWidth = tw;
-        photo.thumbHeight = th;
-        setStripSize(photo);
-        photo.hasImage = true;
         return {};
     }
     // For a high-density screen one decode gives both: the screen's picture, and the thumbnail from it.
@@ -189,7 +184,7 @@ QString loadPhotoFile(PhotoRecord& photo, const QString& path, const PhotoLoad& 
                              ? thumb.image
                              : thumb.image.scaled(tw, th, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                    .convertToFormat(QImage::Format_RGB888);
-    setPicture(photo, source, small, thumb.damaged, thumb.profileUnusable, width, height);
+    setPicture(photo, source, small, small.size(), thumb.damaged, thumb.profileUnusable, width, height);
     photo.screenThumb = screen.isEmpty() ? QImage() : asScreenThumb(thumb.image, load.density);
     photo.facesDetected = load.findFaces;
     photo.faces = load.findFaces ? photoFaces(thumb.grey, QSize(width, height)) : std::vector<FaceBox>{};

@@ -273,11 +273,10 @@ int CLIP_BEGIN(AppState& state, Ui& ui, int* filesWritten) {
     QStringList profiles;
     for (int i = 0; i < total; ++i) {
         const PhotoRecord& photo = state.Photos[state.Slots[jobs[i].slot].photo];
-        const QString position = positionLabel(state, jobs[i].work, jobs[i].slot) + QStringLiteral("（") +
-                                 photo.fileName + QStringLiteral("）");
-        if (decodes[i].damaged && !photo.damaged && !damaged.contains(position)) damaged << position;
-        if (decodes[i].profileUnusable && !photo.profileUnusable && !profiles.contains(position))
-            profiles << position;
+        // Each job is its own position: a photo not marked at import is not listed yet.
+        const QString position = positionWithPhoto(state, jobs[i].work, jobs[i].slot);
+        if (decodes[i].damaged && !photo.damaged) damaged << position;
+        if (decodes[i].profileUnusable && !photo.profileUnusable) profiles << position;
     }
     // What the user finds on disk: every file written, counted once.
     QSet<QString> files;

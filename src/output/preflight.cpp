@@ -12,6 +12,11 @@
 
 namespace zanfold {
 
+QString positionWithPhoto(const AppState& state, int w, int g) {
+    return positionLabel(state, w, g) + QStringLiteral("（") + state.Photos[state.Slots[g].photo].fileName +
+           QStringLiteral("）");
+}
+
 PreflightReport preflightCheck(const AppState& state) {
     PreflightReport report;
     std::map<int, bool> changed; // by photo, each file looked at once
@@ -30,8 +35,7 @@ PreflightReport preflightCheck(const AppState& state) {
                 const SlotRecord& slot = state.Slots[g];
                 if (slot.photo < 0) continue;
                 const PhotoRecord& photo = state.Photos[slot.photo];
-                const QString position =
-                    positionLabel(state, w, g) + QStringLiteral("（") + photo.fileName + QStringLiteral("）");
+                const QString position = positionWithPhoto(state, w, g);
                 const QRect source = sourceRect(photo, slot);
                 const double factor = enlargementFactor(source, QSize(t.spec[s].width, t.spec[s].height));
                 if (factor > kEnlargementWarning) report.enlarged.push_back({position, factor});

@@ -39,6 +39,9 @@ struct PreflightReport {
     }
 };
 
+// "模板：A001（IMG_0001.jpg）": position g of work template w with its photo, as the notices name it.
+QString positionWithPhoto(const AppState& state, int w, int g);
+
 // Every position that holds a photo, as the batch would render it.
 PreflightReport preflightCheck(const AppState& state);
 

@@ -99,6 +99,13 @@ void noteRecentProject(AppState& state) {
     recent = withRecentProject(recent, path);
 }
 
+void keepRemembered(AppState& state, Ui& ui, const Remembered& before, const QString& projectFolderBefore) {
+    noteRecentProject(state);
+    if (state.remembered == before && state.ProjectFolder == projectFolderBefore) return;
+    const FileError error = saveRemembered(state);
+    if (error.failed()) ui.setStatus(1, errorText(QStringLiteral("无法保存最近使用的文件夹和项目："), error));
+}
+
 QRect placeInWorkArea(const QRect& window, const QRect& workArea, QSize minimum) {
     const QSize size = window.size().boundedTo(workArea.size()).expandedTo(minimum);
     const int x = std::clamp(window.x(), workArea.left(),

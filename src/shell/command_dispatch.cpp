@@ -181,12 +181,7 @@ void CMDEVENT(AppState& state, Ui& ui, int id) {
         // Whatever the command did to the selection, the position commands follow it.
         showPositionCommands(state, ui);
         // A project opened or saved, a dialog's folder: kept for the next run at once.
-        noteRecentProject(state);
-        if (state.remembered != remembered || state.ProjectFolder != projectFolder) {
-            const FileError error = saveRemembered(state);
-            if (error.failed())
-                ui.setStatus(1, errorText(QStringLiteral("无法保存最近使用的文件夹和项目："), error));
-        }
+        keepRemembered(state, ui, remembered, projectFolder);
     });
 }
 

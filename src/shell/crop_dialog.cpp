@@ -45,11 +45,15 @@ CropPictureView::CropPictureView(AppState& state, Ui& ui, QWidget* parent)
     });
 }
 
-void CropPictureView::decode() {
+QSize CropPictureView::wantedPixels() const {
     const SlotRecord& slot = selectedSlot(state_);
     const PhotoRecord& photo = state_.Photos[slot.photo];
-    const CropViewPlacement place = placeCropView(photo, slot, size());
-    const QSize pixels = cropViewDecodeSize(photo, place.picture.size(), devicePixelRatioF());
+    return cropViewDecodeSize(photo, placeCropView(photo, slot, size()).picture.size(), devicePixelRatioF());
+}
+
+void CropPictureView::decode() {
+    const PhotoRecord& photo = state_.Photos[selectedSlot(state_).photo];
+    const QSize pixels = wantedPixels();
     if (pixels.isEmpty()) return;
     QString error;
     QImage picture = cropViewPicture(state_, photo, pixels, &error);
@@ -68,10 +72,7 @@ void CropPictureView::resizeEvent(QResizeEvent*) {
         decode();
         return;
     }
-    const SlotRecord& slot = selectedSlot(state_);
-    const PhotoRecord& photo = state_.Photos[slot.photo];
-    const QSize wanted =
-        cropViewDecodeSize(photo, placeCropView(photo, slot, size()).picture.size(), devicePixelRatioF());
+    const QSize wanted = wantedPixels();
     if (readError_.isEmpty() && (wanted.width() > picture_.width() || wanted.height() > picture_.height()))
         redecode_.start();
 }

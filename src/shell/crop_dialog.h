@@ -33,6 +33,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    // The pixels the photo is wanted at for the view's size and the screen's density.
+    QSize wantedPixels() const;
     void decode();
     void edited();
 

@@ -32,11 +32,10 @@ QString givenProject(const QStringList& arguments) {
 void openGivenFile(AppState& state, Ui& ui, const QString& file) {
     if (file.isEmpty()) return;
     runExclusive(state, ui, [&] {
-        if (openGivenProject(state, ui, file) != 1) return;
-        noteRecentProject(state);
-        const FileError error = saveRemembered(state);
-        if (error.failed())
-            ui.setStatus(1, errorText(QStringLiteral("无法保存最近使用的文件夹和项目："), error));
+        const Remembered remembered = state.remembered;
+        const QString projectFolder = state.ProjectFolder;
+        openGivenProject(state, ui, file);
+        keepRemembered(state, ui, remembered, projectFolder);
     });
 }
 
