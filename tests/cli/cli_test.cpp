@@ -338,11 +338,16 @@ TEST_F(Cli, InterruptStopsAndLeavesNoPartialFile) {
                       common());
     ASSERT_TRUE(process.waitForStarted());
     process.setReadChannel(QProcess::StandardError);
-    // Interrupted as soon as the batch reports progress.
+    // Interrupted as soon as the batch reports progress: after taking the template in (its own count to
+    // 40/40), the next count is the batch's.
     QByteArray err;
-    while (!err.contains("/40\n") && process.waitForReadyRead(60000))
+    const auto batchRuns = [&] {
+        const qsizetype taken = err.indexOf("40/40");
+        return taken >= 0 && err.indexOf("/40", taken + 5) >= 0;
+    };
+    while (!batchRuns() && process.waitForReadyRead(60000))
         err += process.readAllStandardError();
-    ASSERT_TRUE(err.contains("/40\n")) << err.toStdString();
+    ASSERT_TRUE(batchRuns()) << err.toStdString();
     if (const QString why = test::interrupt(process.processId()); !why.isEmpty()) {
         process.kill();
         process.waitForFinished();
