@@ -1,5 +1,6 @@
 #include "album/album_import.h"
 
+#include "album/album_pictures.h"
 #include "album/thumb_cache.h"
 #include "core/commands.h"
 #include "core/geometry.h"
@@ -39,19 +40,8 @@ void reportUnreadable(AppState& state, Ui& ui, const QStringList& files, const s
         if (p.damaged) damaged << p.fileName;
         if (p.profileUnusable) profiles << p.fileName;
     }
-    if (skipped.isEmpty() && damaged.isEmpty() && profiles.isEmpty()) return;
-    QStringList parts;
-    if (!skipped.isEmpty())
-        parts << QStringLiteral("有 %1 个文件无法读取，已跳过：\n").arg(skipped.size()) + nameList(skipped);
-    if (!damaged.isEmpty())
-        parts << QStringLiteral("有 %1 张照片的数据已损坏（照片栏中已标出），裁出的图片可能有灰色区域：\n")
-                         .arg(damaged.size()) +
-                     nameList(damaged);
-    if (!profiles.isEmpty())
-        parts << QStringLiteral("有 %1 张照片的颜色配置文件无法使用，将按照片中的原始数值显示和裁切：\n")
-                         .arg(profiles.size()) +
-                     nameList(profiles);
-    ui.message(parts.join(QStringLiteral("\n\n")), Icon::Warning);
+    const QStringList parts = unreadableParts(skipped, damaged, profiles);
+    if (!parts.isEmpty()) ui.message(parts.join(QStringLiteral("\n\n")), Icon::Warning);
 }
 
 // The screen thumbnail's pixel size for a thumbnail of `thumb` pixels: never above the photo's own, and
@@ -82,6 +72,7 @@ void setPicture(PhotoRecord& photo, const ImageSource& source, const QImage& thu
     photo.thumbHeight = thumbSize.height();
     setStripSize(photo);
     photo.hasImage = true;
+    photo.pending = false;
 }
 
 // The record as loadPhotoFile would have filled it, from a cache row; false when the row cannot be read.
@@ -103,15 +94,6 @@ bool fromCache(PhotoRecord& photo, const QString& path, FileIdentity stamp, cons
 // A row made for another screen density than this screen's (above 1) is decoded again, for sharp pictures.
 bool fitsScreen(const CachedThumb& hit, double density) {
     return density <= 1 || std::abs(hit.density - density) < 0.01;
-}
-
-// The screen thumbnail as the cache will give it back (see settleThumbnail); empty when there is none.
-QByteArray settleScreenThumbnail(QImage& screen) {
-    if (screen.isNull()) return {};
-    const double density = screen.devicePixelRatio();
-    const QByteArray jpeg = settleThumbnail(screen);
-    screen.setDevicePixelRatio(density);
-    return jpeg;
 }
 
 // What the cache keeps of a decoded record.
@@ -149,7 +131,7 @@ PhotoLoad photoLoad(const AppState& state, ThumbMode mode) {
             mode,
             s.FaceCrop != 0,
             std::clamp(state.ScreenDensity, 1.0, kMaxScreenDensity),
-            !state.PicturesWanted && s.FaceCrop == 0};
+            state.Pictures == PictureMode::HeadersOnly && s.FaceCrop == 0};
 }
 
 QString loadPhotoFile(PhotoRecord& photo, const QString& path, const PhotoLoad& load) {
@@ -233,12 +215,18 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
     QElapsedTimer timer;
     timer.start();
     const bool safe = state.settings.SafeImport != 0;
-    const PhotoLoad load = photoLoad(state, safe ? ThumbMode::Safe : ThumbMode::Fast);
+    // In the window the album is usable from the headers; the pictures follow in the background.
+    const bool background = state.Pictures == PictureMode::Background;
+    PhotoLoad load = photoLoad(state, safe ? ThumbMode::Safe : ThumbMode::Fast);
+    load.headersOnly = load.headersOnly || background;
+    const bool headersOnly = load.headersOnly && !background;
+    // The pictures of the open album stop coming: the new import takes every core.
+    stopPictures(state, ui);
     std::vector<QString> errors(count);
     // Photos whose files have not changed since an earlier import come from the cache, decoded from a
     // small JPEG instead of the photo; the others are decoded and join the cache afterwards.
     // Headers alone need no cache: the cache is filled only where pictures are decoded anyway.
-    const qint64 limit = load.headersOnly ? 0 : thumbCacheLimit(state);
+    const qint64 limit = headersOnly ? 0 : thumbCacheLimit(state);
     ThumbCache cache(limit > 0 ? state.ThumbCacheFile : QString(), limit);
     const int mode = cacheMode(safe, load.autoOrient, load.manageColour);
     std::vector<FileIdentity> stamps(count);
@@ -250,8 +238,9 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
             const QString path = folder + QLatin1Char('/') + files[i];
             stamps[i] = fileIdentity(path);
             hits[i] = cache.find(path, stamps[i], mode);
-            // A row made without looking for faces is decoded again when they are wanted.
-            if (hits[i] && load.findFaces && !hits[i]->facesDetected) hits[i].reset();
+            // A row made without looking for faces is decoded again when they are wanted (in the window
+            // they are looked for in the background).
+            if (hits[i] && load.findFaces && !hits[i]->facesDetected && !background) hits[i].reset();
             if (hits[i] && !fitsScreen(*hits[i], load.density)) hits[i].reset();
             if (i % 256 == 255) ui.processEvents();
         }
@@ -267,6 +256,7 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
             const QString path = folder + QLatin1Char('/') + files[i];
             if (!hits[i] || !fromCache(photo, path, stamps[i], *hits[i], load.density)) {
                 errors[i] = loadPhotoFile(photo, path, load);
+                photo.pending = background;
                 // The thumbnail becomes the one the cache will give back, so hits and misses look alike.
                 if (caching && errors[i].isEmpty()) {
                     fresh[i] = settleThumbnail(photo.thumb);
@@ -293,6 +283,8 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
     if (cancelled) {
         ui.hideProgress();
         ui.setStatus(1, importCancelledText());
+        // The album stays: its pictures go on coming.
+        startPictures(state, ui);
         return 0;
     }
     const qint64 elapsed = timer.elapsed();
@@ -313,7 +305,24 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
     ui.setStatus(1, QStringLiteral("用时：") + numberText(static_cast<int>(elapsed)));
     if (!quiet) ui.redraw(View::Strip);
     reportUnreadable(state, ui, files, errors);
+    startPictures(state, ui);
     return 1;
+}
+
+QStringList unreadableParts(const QStringList& skipped, const QStringList& damaged,
+                            const QStringList& profiles) {
+    QStringList parts;
+    if (!skipped.isEmpty())
+        parts << QStringLiteral("有 %1 个文件无法读取，已跳过：\n").arg(skipped.size()) + nameList(skipped);
+    if (!damaged.isEmpty())
+        parts << QStringLiteral("有 %1 张照片的数据已损坏（照片栏中已标出），裁出的图片可能有灰色区域：\n")
+                         .arg(damaged.size()) +
+                     nameList(damaged);
+    if (!profiles.isEmpty())
+        parts << QStringLiteral("有 %1 张照片的颜色配置文件无法使用，将按照片中的原始数值显示和裁切：\n")
+                         .arg(profiles.size()) +
+                     nameList(profiles);
+    return parts;
 }
 
 QString importCancelledText() {

@@ -19,6 +19,11 @@ QStringList albumFiles(const QString& folder);
 // `quiet` skips redrawing the strip (a project being opened redraws once at its end).
 int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folder, bool quiet);
 
+// The parts of the message about files an import skipped, photos with corrupt data and unusable colour
+// profiles (none when all lists are empty).
+QStringList unreadableParts(const QStringList& skipped, const QStringList& damaged,
+                            const QStringList& profiles);
+
 // What the status bar says after a cancelled import.
 QString importCancelledText();
 

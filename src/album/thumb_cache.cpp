@@ -95,6 +95,14 @@ QByteArray settleThumbnail(QImage& thumb) {
     return jpeg;
 }
 
+QByteArray settleScreenThumbnail(QImage& screen) {
+    if (screen.isNull()) return {};
+    const double density = screen.devicePixelRatio();
+    const QByteArray jpeg = settleThumbnail(screen);
+    screen.setDevicePixelRatio(density);
+    return jpeg;
+}
+
 QImage cachedImage(const QByteArray& jpeg) {
     // The format decoding gives a thumbnail, so a found one is the same image in every respect.
     return QImage::fromData(jpeg, "JPEG").convertToFormat(QImage::Format_RGB888);

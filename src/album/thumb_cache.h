@@ -47,6 +47,8 @@ int cacheMode(bool safe, bool autoOrient, bool manageColour);
 // Turns the thumbnail into exactly the one the cache gives back (a JPEG at high quality, decoded again) and
 // returns the stored form, so a photo looks the same whether it was decoded or found.
 QByteArray settleThumbnail(QImage& thumb);
+// The same for a screen thumbnail, keeping its density; empty when there is none.
+QByteArray settleScreenThumbnail(QImage& screen);
 // The thumbnail kept in `jpeg`, in the format import gives; null when it cannot be read.
 QImage cachedImage(const QByteArray& jpeg);
 

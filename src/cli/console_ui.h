@@ -22,6 +22,7 @@ public:
     void setStatus(int part, const QString& text) override;
     void progress(int value, int max) override;
     void hideProgress() override;
+    void backgroundProgress(int, int) override {}
     void setCommandEnabled(int, bool) override {}
     void setCaption(const QString&) override {}
     void redraw(View) override {}

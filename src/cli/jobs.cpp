@@ -105,7 +105,7 @@ void startSession(Session& s, const SessionFiles& files) {
     s.state.JobCount = files.jobs;
     s.ui.stopOnSignals(s.state.CancelRequested);
     s.state.ThumbCacheFile = ThumbCache::defaultFile();
-    s.state.PicturesWanted = false;
+    s.state.Pictures = PictureMode::HeadersOnly;
     TEMPLATE_LOAD(s.state, s.ui);
 }
 

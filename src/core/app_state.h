@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace zanfold {
@@ -19,6 +20,10 @@ namespace zanfold {
 // Thumbnails are made for screens up to twice the usual density: beyond that they would cost a lot of
 // memory for an album of thousands of photos and look no sharper at a cell's size.
 inline constexpr double kMaxScreenDensity = 2.0;
+
+enum class PictureMode { AtOnce, Background, HeadersOnly };
+
+struct BackgroundPictures;
 
 struct AppState {
     std::vector<PhotoRecord> Photos;
@@ -48,9 +53,12 @@ struct AppState {
 
     Settings settings;
     Remembered remembered;
-    // Import decodes every photo for its thumbnail and damaged mark. The command line has no pictures to
-    // show: it reads the headers alone (unless faces are wanted), and its batch reads the photos itself.
-    bool PicturesWanted = true;
+    // How an import gets the photos' pictures: the window reads headers and makes the pictures in the
+    // background; the command line has none to show (its batch reads the photos itself) unless it wants
+    // faces; AtOnce decodes them all during the import.
+    PictureMode Pictures = PictureMode::AtOnce;
+    std::shared_ptr<BackgroundPictures> Background; // the import's second stage, once started
+    std::vector<int> PlacedSlots; // positions filled by assignPhoto since the list was last cleared
     // The device pixel ratio of the window's screen: thumbnails are made for it (1 .. kMaxScreenDensity).
     double ScreenDensity = 1;
     QString SettingsPath;

@@ -18,6 +18,8 @@ inline constexpr int Undo = 2131;
 inline constexpr int Redo = 2132;
 // The large crop view of the selected position (Enter, a double-click, the position menu).
 inline constexpr int LargeView = 2133;
+// Stops the pictures being made in the background (the status bar's 停止).
+inline constexpr int StopPictures = 2134;
 // The "最近的项目" submenu: RecentFirst + k opens the k-th most recent project.
 inline constexpr int RecentFirst = 2140;
 inline constexpr int RecentLast = 2147;

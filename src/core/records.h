@@ -51,6 +51,9 @@ struct FaceBox {
 struct PhotoRecord {
     int index = 0;
     bool hasImage = false; // the file decoded at import
+    // Read from its header alone: the picture, the damaged mark (and faces when wanted) are still being made
+    // in the background. Its sizes are already the ones the picture will have.
+    bool pending = false;
     ImageSource image;
     QImage thumb;
     // The same thumbnail at the density of a high-density screen (its device pixel ratio set), drawn there

@@ -47,6 +47,8 @@ public:
     virtual void setStatus(int part, const QString& text) = 0; // parts 1..3
     virtual void progress(int value, int max) = 0;
     virtual void hideProgress() = 0;
+    // The pictures made in the background: `done` of `total`; a total of 0 hides the indicator.
+    virtual void backgroundProgress(int done, int total) = 0;
     virtual void setCommandEnabled(int commandId, bool enabled) = 0;
     virtual void setCaption(const QString& caption) = 0;
     virtual void redraw(View view) = 0;

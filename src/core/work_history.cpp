@@ -25,8 +25,8 @@ bool samePhoto(const PhotoRecord& a, const PhotoRecord& b) {
            a.image.identity == b.image.identity && sameImage(a.thumb, b.thumb) && a.width == b.width &&
            a.height == b.height && a.thumbWidth == b.thumbWidth && a.thumbHeight == b.thumbHeight &&
            a.stripWidth == b.stripWidth && a.stripHeight == b.stripHeight && a.fileName == b.fileName &&
-           a.useCount == b.useCount && a.usage == b.usage && a.orient == b.orient && a.damaged == b.damaged &&
-           a.profileUnusable == b.profileUnusable;
+           a.pending == b.pending && a.useCount == b.useCount && a.usage == b.usage && a.orient == b.orient &&
+           a.damaged == b.damaged && a.profileUnusable == b.profileUnusable;
 }
 
 // The source and output rectangles are worked out again by every crop: they are not the user's work.
@@ -368,6 +368,18 @@ void WorkHistory::reset() {
     d_->stack.clear();
     d_->changedBeyondSteps = false;
     d_->notify();
+}
+
+void WorkHistory::fillPhotos(const std::function<void(PhotoRecord&)>& fill) {
+    if (d_->open)
+        for (PhotoRecord& p : d_->open->work.photos)
+            fill(p);
+    for (int i = 0; i < d_->stack.count(); ++i) {
+        auto* step = static_cast<Impl::Step*>(const_cast<QUndoCommand*>(d_->stack.command(i)));
+        for (std::vector<PhotoRecord>* list : {&step->photos.before, &step->photos.after})
+            for (PhotoRecord& p : *list)
+                fill(p);
+    }
 }
 
 void WorkHistory::markSaved() {

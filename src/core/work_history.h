@@ -71,6 +71,9 @@ public:
 
     // A new work (imported or opened): no steps, nothing unsaved.
     void reset();
+    // Runs `fill` over every photo record the history keeps: a picture that arrived from the background
+    // belongs to every state of the work, so undo never takes it away again.
+    void fillPhotos(const std::function<void(PhotoRecord&)>& fill);
     // The work was saved: this point is the unchanged one.
     void markSaved();
     // The work differs from its file in a way no step records (an opened project found its album elsewhere):

@@ -1,6 +1,5 @@
 #include "crop/face_crop.h"
 
-#include "core/worker_pool.h"
 #include "crop/slots.h"
 #include "imaging/faces.h"
 
@@ -53,7 +52,8 @@ std::vector<QRectF> rectsOf(const std::vector<FaceBox>& faces) {
     return rects;
 }
 
-// The crop of `c`'s size at the face-aware place, the place `c` has being the preferred one.
+} // namespace
+
 CropRect placedForFaces(CropRect c, const PhotoRecord& photo) {
     const QPoint at = faceAwarePosition(QSize(c.width, c.height), QSize(photo.thumbWidth, photo.thumbHeight),
                                         QPoint(c.x, c.y), rectsOf(facesInThumbnail(photo)));
@@ -61,8 +61,6 @@ CropRect placedForFaces(CropRect c, const PhotoRecord& photo) {
     c.y = at.y();
     return c;
 }
-
-} // namespace
 
 QRectF faceRoom(const QRectF& face, QSize picture) {
     const double w = face.width(), h = face.height();
@@ -142,26 +140,6 @@ void CLIP_FACEPOS(AppState& state, Ui& ui) {
     slot.cropY = c.y;
     slot.handSet = true;
     ui.redraw(View::SelectedCell);
-}
-
-void findMissingFaces(AppState& state, Ui& ui) {
-    if (state.settings.FaceCrop == 0) return;
-    std::vector<int> missing;
-    for (int i = 0; i < static_cast<int>(state.Photos.size()); ++i)
-        if (!state.Photos[i].facesDetected) missing.push_back(i);
-    if (missing.empty()) return;
-    const int count = static_cast<int>(missing.size());
-    ui.setStatus(1, QStringLiteral("查找人脸，请稍后..."));
-    state.CancelOffered = true;
-    ui.progress(0, count);
-    // Each worker writes the faces of its own photos only; a photo whose file no longer reads keeps none.
-    runParallel(
-        count, state.JobCount > 0 ? state.JobCount : workerCount(),
-        [&](int k) { findPhotoFaces(state.Photos[missing[k]]); }, ui,
-        [&](int done) { ui.progress(done, count); }, &state.CancelRequested);
-    state.CancelOffered = false;
-    ui.hideProgress();
-    ui.setStatus(1, QString());
 }
 
 } // namespace zanfold

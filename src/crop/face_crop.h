@@ -26,12 +26,11 @@ QPoint faceAwarePosition(QSize crop, QSize picture, QPoint preferred, const std:
 // photo's faces whole when FaceCrop is on.
 CropRect initialCrop(const Settings& settings, int aw, int ah, const PhotoRecord& photo);
 
+// The crop of `c`'s size moved to keep the photo's faces whole, the place `c` has being the preferred one.
+CropRect placedForFaces(CropRect c, const PhotoRecord& photo);
+
 // 对准人脸: the selected position's crop, its size kept, moves to keep the faces of its photo whole, whatever
 // FaceCrop says. The faces are looked for now when import did not; a message says when there are none.
 void CLIP_FACEPOS(AppState& state, Ui& ui);
-
-// With FaceCrop on, the photos whose faces were never looked for (the setting was off at import) are looked
-// at now on all cores, with a progress bar the user may cancel.
-void findMissingFaces(AppState& state, Ui& ui);
 
 } // namespace zanfold

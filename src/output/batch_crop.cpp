@@ -1,5 +1,6 @@
 #include "output/batch_crop.h"
 
+#include "album/album_pictures.h"
 #include "core/geometry.h"
 #include "core/text.h"
 #include "core/worker_pool.h"
@@ -190,6 +191,16 @@ int CLIP_BEGIN(AppState& state, Ui& ui, int* filesWritten) {
                 jobs.push_back(jobFor(state, g, w, state.settings.ColorManage != 0));
             }
         }
+    }
+    // The damaged marks come with the pictures: the photos in use that are still being read go first.
+    std::vector<int> used;
+    for (const SlotRecord& slot : state.Slots)
+        if (slot.photo >= 0) used.push_back(slot.photo);
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    if (!waitForPictures(state, ui, used, false)) {
+        ui.setStatus(1, QStringLiteral("裁图已取消"));
+        return 0;
     }
     // Nothing surprising is delivered unasked: soft enlargements and damaged photos come first.
     PreflightReport report = preflightCheck(state);

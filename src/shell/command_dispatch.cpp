@@ -1,6 +1,7 @@
 #include "shell/command_dispatch.h"
 
 #include "album/album_import.h"
+#include "album/album_pictures.h"
 #include "album/photo_ops.h"
 #include "allocation/allocation.h"
 #include "core/busy.h"
@@ -34,15 +35,11 @@ void run(AppState& state, Ui& ui, int id) {
         if (k < uses.size()) CLIP_SELECT(state, ui, uses[k].work, uses[k].spec, uses[k].position);
         return;
     }
-    // Allocation places crops by the faces when FaceCrop is on: photos never looked at are looked at first.
-    for (int allocation : {AllocatePhotos, AllocateRemaining, AllocateCurrentTemplate,
-                           AllocateRemainingToCurrent, AllocateCurrentSpec})
-        if (id == allocation) findMissingFaces(state, ui);
     switch (id) {
     case command::Settings:
         ui.showSettings();
-        // Turned on with an album loaded: the faces are found now, so the next allocation keeps them.
-        findMissingFaces(state, ui);
+        // Turned on with an album loaded: the faces are looked for in the background from now on.
+        wantFaces(state, ui);
         break;
     case ImportAlbum:
         if (mayDropWork(state, ui)) ALBUM_OPEN(state, ui, QString(), false);
@@ -51,7 +48,7 @@ void run(AppState& state, Ui& ui, int id) {
         ADDCLIPTEMPLATE(state, ui);
         break;
     case AllocatePhotos:
-        ALLOT_PHOTOS(state, ui, false);
+        allocateWithFaces(state, ui, [&] { ALLOT_PHOTOS(state, ui, false); });
         break;
     case StartCropping:
         CLIP_BEGIN(state, ui);
@@ -65,6 +62,10 @@ void run(AppState& state, Ui& ui, int id) {
         break;
     case FacePosition:
         CLIP_FACEPOS(state, ui);
+        break;
+    case StopPictures:
+        stopPictures(state, ui);
+        ui.setStatus(1, QStringLiteral("已停止读取缩略图，需要时会再读取"));
         break;
     case LargeView:
         if (currentSlotIndex(state) >= 0 && state.Slots[currentSlotIndex(state)].photo >= 0)
@@ -102,7 +103,7 @@ void run(AppState& state, Ui& ui, int id) {
         CLIP_CLEARTEMPLATES(state, ui, false);
         break;
     case AllocateRemaining:
-        ALLOT_SURPLUS(state, ui, false, true);
+        allocateWithFaces(state, ui, [&] { ALLOT_SURPLUS(state, ui, false, true); });
         break;
     case CopyAllocation:
         ALLOT_COPY_ALL(state, ui);
@@ -111,10 +112,10 @@ void run(AppState& state, Ui& ui, int id) {
         ALLOT_CLEAR_ALL(state, ui, false);
         break;
     case AllocateCurrentTemplate:
-        ALLOT_PHOTOS(state, ui, true);
+        allocateWithFaces(state, ui, [&] { ALLOT_PHOTOS(state, ui, true); });
         break;
     case AllocateRemainingToCurrent:
-        ALLOT_SURPLUS(state, ui, true, true);
+        allocateWithFaces(state, ui, [&] { ALLOT_SURPLUS(state, ui, true, true); });
         break;
     case CopyCurrentSpec:
         ALLOT_COPY_SPEC(state, ui, state.CurrentWork, state.CurrentSpec, true);
@@ -123,7 +124,7 @@ void run(AppState& state, Ui& ui, int id) {
         ALLOT_CLEAR_CURRENT(state, ui, false);
         break;
     case AllocateCurrentSpec:
-        ALLOT_TYPE(state, ui);
+        allocateWithFaces(state, ui, [&] { ALLOT_TYPE(state, ui); });
         break;
     case FindPhoto:
         CLIP_FINDPHOTO(state, ui);

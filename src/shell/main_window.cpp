@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "album/album_pictures.h"
 #include "album/strip.h"
 #include "core/busy.h"
 #include "core/commands.h"
@@ -35,6 +36,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -168,6 +170,19 @@ MainWindow::MainWindow(AppState& state, Ui& ui) : state_(state), ui_(ui) {
     cancel_->setToolTip(QStringLiteral("停止导入或裁图（Esc）"));
     cancel_->hide();
     connect(cancel_, &QPushButton::clicked, this, [this] { state_.CancelRequested.request(); });
+    pictures_ = new QProgressBar(this);
+    pictures_->setFormat(QStringLiteral("读取缩略图 %v / %m"));
+    pictures_->setAlignment(Qt::AlignCenter);
+    pictures_->setToolTip(QStringLiteral("照片已可使用，缩略图在后台读取"));
+    pictures_->hide();
+    picturesStop_ = new QPushButton(QStringLiteral("停止"), this);
+    picturesStop_->setToolTip(QStringLiteral("停止读取缩略图（需要时会再读取）"));
+    picturesStop_->hide();
+    connect(picturesStop_, &QPushButton::clicked, this,
+            [this] { CMDEVENT(state_, ui_, command::StopPictures); });
+    picturesTimer_ = new QTimer(this);
+    picturesTimer_->setInterval(40);
+    connect(picturesTimer_, &QTimer::timeout, this, [this] { deliverBackground(); });
 
     floating_ = new QLabel(this);
     floating_->hide();
@@ -484,7 +499,7 @@ void MainWindow::carryPhoto(PhotoDragStep step, QPoint press, QPoint global) {
         picture.fill(QColor::fromRgba(palette::kDarkBackground));
         QPainter painter(&picture);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(1, 1, at.width() - 2, at.height() - 2), shownThumb(photo));
+        drawThumb(painter, QRect(1, 1, at.width() - 2, at.height() - 2), photo);
         painter.end();
         floating_->setPixmap(picture);
         floating_->setGeometry(at);
@@ -521,6 +536,40 @@ void MainWindow::hideProgress() {
     cancel_->hide();
 }
 
+void MainWindow::showPictures(int done, int total) {
+    if (total <= 0) {
+        pictures_->hide();
+        picturesStop_->hide();
+        return;
+    }
+    pictures_->setRange(0, total);
+    pictures_->setValue(done);
+    if (!pictures_->isVisible()) {
+        pictures_->show();
+        picturesStop_->show();
+        placeProgress();
+    }
+    picturesTimer_->start();
+}
+
+void MainWindow::deliverBackground() {
+    // Results wait while a user action runs: it may be reading the records (a batch's workers do).
+    if (state_.CommandBusy) return;
+    deliverPictures(state_, ui_);
+    if (picturesRunning(state_)) return;
+    const bool reportDue = state_.Background && state_.Background->reportDue;
+    if (!reportDue) {
+        picturesTimer_->stop();
+        return;
+    }
+    // Not in the middle of a drag or with a menu open: the message waits for a quiet moment.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton || QApplication::activePopupWidget() ||
+        QApplication::activeModalWidget())
+        return;
+    picturesTimer_->stop();
+    reportPictures(state_, ui_);
+}
+
 void MainWindow::placeProgress() {
     QRect bar = progressArea_;
     if (cancel_->isVisible()) {
@@ -532,6 +581,15 @@ void MainWindow::placeProgress() {
     }
     progress_->setGeometry(bar);
     progress_->raise();
+    // The background indicator takes the right end of status part 1, so the selected photo's line stays.
+    const int stopWidth = picturesStop_->sizeHint().width();
+    const QRect part = status_[0]->geometry();
+    const int barWidth = std::min(190, std::max(0, part.width() / 2 - stopWidth));
+    picturesStop_->setGeometry(part.right() - stopWidth, height() - statusHeight_, stopWidth, statusHeight_);
+    pictures_->setGeometry(picturesStop_->x() - 2 - barWidth, height() - statusHeight_ + 2, barWidth,
+                           statusHeight_ - 4);
+    pictures_->raise();
+    picturesStop_->raise();
 }
 
 void MainWindow::updateCanvasCell(int n) {
@@ -650,6 +708,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     }
     if (mayDropWork(state_, ui_)) {
         rememberPlacement();
+        // The thumbnails made so far stay in the cache for the next time.
+        stopPictures(state_, ui_);
         event->accept();
         return;
     }

@@ -37,6 +37,12 @@ public:
     QProgressBar* progressBar() const { return progress_; }
     QLabel* floatingPanel() const { return floating_; }
     QPushButton* cancelButton() const { return cancel_; }
+    // The indicator of the pictures made in the background and its stop button.
+    QProgressBar* picturesBar() const { return pictures_; }
+    QPushButton* picturesStop() const { return picturesStop_; }
+    // Shows `done` of `total` pictures made in the background (a total of 0 hides it); their results are
+    // put into the records between user actions meanwhile.
+    void showPictures(int done, int total);
     // The progress bar over the status bar, with the cancel button when the work can be stopped.
     void showProgress(bool cancellable);
     void hideProgress();
@@ -88,6 +94,7 @@ private:
     void onTab(TabStrip strip, int index);
     void carryPhoto(PhotoDragStep step, QPoint press, QPoint global);
     void placeProgress();
+    void deliverBackground();
 
     AppState& state_;
     Ui& ui_;
@@ -106,6 +113,9 @@ private:
     QFrame* splitter_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QPushButton* cancel_ = nullptr;
+    QProgressBar* pictures_ = nullptr;
+    QPushButton* picturesStop_ = nullptr;
+    class QTimer* picturesTimer_ = nullptr;
     QRect progressArea_; // where the layout puts the progress bar; the cancel button takes its right end
     QTabBar* specTabs_ = nullptr;
     QTabBar* workTabs_ = nullptr;

@@ -141,6 +141,10 @@ void QtUi::progress(int value, int max) {
     if (!bar->isVisible()) window_->showProgress(state_.CancelOffered);
 }
 
+void QtUi::backgroundProgress(int done, int total) {
+    if (window_) window_->showPictures(done, total);
+}
+
 void QtUi::hideProgress() {
     if (waiting_) {
         waiting_ = false;

@@ -25,6 +25,7 @@ public:
     void setStatus(int part, const QString& text) override;
     void progress(int value, int max) override;
     void hideProgress() override;
+    void backgroundProgress(int done, int total) override;
     void setCommandEnabled(int commandId, bool enabled) override;
     void setCaption(const QString& caption) override;
     void redraw(View view) override;

@@ -23,6 +23,8 @@ void startUp(AppState& state, Ui& ui, const QString& dataFolder) {
     LOADOPTIONS(state, dataFolder);
     loadRemembered(state);
     state.ThumbCacheFile = ThumbCache::defaultFile();
+    // The window's album is usable from the photos' headers; the pictures follow in the background.
+    state.Pictures = PictureMode::Background;
 }
 
 QString givenProject(const QStringList& arguments) {

@@ -31,12 +31,24 @@ namespace zanfold {
 namespace {
 
 const QColor kBackground(160, 160, 160);
+// Where a photo's picture is still being read: its shape, plainly.
+const QColor kPendingPicture(112, 112, 112);
 
 // Draws the rectangle `crop` (thumbnail pixels) of the photo stretched onto `target`, from the picture made
 // for the screen when there is one; parts of the rectangle outside the photo stay as they are (white
 // behind).
 void drawCrop(QPainter& p, const QRectF& target, const PhotoRecord& photo, const QRectF& crop) {
     const QImage& picture = shownThumb(photo);
+    if (picture.isNull()) {
+        const QRectF inside = crop.intersected(QRectF(0, 0, photo.thumbWidth, photo.thumbHeight));
+        if (inside.isEmpty()) return;
+        const double sx = target.width() / crop.width(), sy = target.height() / crop.height();
+        p.fillRect(QRectF(target.x() + (inside.x() - crop.x()) * sx,
+                          target.y() + (inside.y() - crop.y()) * sy, inside.width() * sx,
+                          inside.height() * sy),
+                   kPendingPicture);
+        return;
+    }
     const double k = photo.thumbWidth > 0 ? static_cast<double>(picture.width()) / photo.thumbWidth : 1.0;
     const QRectF source(crop.x() * k, crop.y() * k, crop.width() * k, crop.height() * k);
     const QRectF inside = source.intersected(QRectF(picture.rect()));
@@ -51,6 +63,14 @@ void drawCrop(QPainter& p, const QRectF& target, const PhotoRecord& photo, const
 
 const QImage& shownThumb(const PhotoRecord& photo) {
     return photo.screenThumb.isNull() ? photo.thumb : photo.screenThumb;
+}
+
+void drawThumb(QPainter& p, const QRect& target, const PhotoRecord& photo) {
+    const QImage& picture = shownThumb(photo);
+    if (picture.isNull())
+        p.fillRect(target, kPendingPicture);
+    else
+        p.drawImage(target, picture);
 }
 
 bool showTip(QWidget* widget, QEvent* event, const QString& text) {
@@ -87,10 +107,10 @@ void StripView::paintEvent(QPaintEvent* event) {
         if (!dirty.intersects(QRect(cell - QPoint(2, 2), QSize(kStripPitch, kStripPitch)))) continue;
         p.fillRect(QRect(cell, QSize(kStripCell, kStripCell)), QColor::fromRgba(palette::kDarkBackground));
         const PhotoRecord& photo = state_.Photos[i];
-        p.drawImage(QRect(cell.x() + (kStripCell - photo.stripWidth) / 2,
-                          cell.y() + (kStripCell - photo.stripHeight) / 2, photo.stripWidth,
-                          photo.stripHeight),
-                    shownThumb(photo));
+        drawThumb(p,
+                  QRect(cell.x() + (kStripCell - photo.stripWidth) / 2,
+                        cell.y() + (kStripCell - photo.stripHeight) / 2, photo.stripWidth, photo.stripHeight),
+                  photo);
         if (i == state_.CurrentPhoto) {
             p.setPen(QPen(QColor::fromRgba(palette::kHighlightPen), palette::kPenWidth));
             p.drawRect(QRect(cell - QPoint(1, 1), QSize(kStripCell + 2, kStripCell + 2)));

@@ -12,6 +12,8 @@ namespace zanfold {
 
 // The picture a photo's thumbnail is drawn from: the one made for a high-density screen when there is one.
 const QImage& shownThumb(const PhotoRecord& photo);
+// The photo's shown thumbnail stretched onto `target`; a plain grey while its picture is still being read.
+void drawThumb(QPainter& p, const QRect& target, const PhotoRecord& photo);
 
 // Answers a tool-tip event: shows `text` where the pointer rests, or takes the last tip away (and ignores
 // the event) when there is nothing to tell there.

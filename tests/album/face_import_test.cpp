@@ -1,4 +1,5 @@
 #include "album/album_import.h"
+#include "album/album_pictures.h"
 
 #include "album/photo_ops.h"
 #include "album/thumb_cache.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <numeric>
 
 namespace zanfold {
 namespace {
@@ -213,12 +215,15 @@ TEST_F(FaceImport, TurnedWithThePhotoAndFoundAgainOnReload) {
     EXPECT_TRUE(sameFace(QRectF(100, 520, 240, 240), reloaded.faces[0].rect));
 }
 
-// Turned on after import: the faces of the album are found then, all of them, on the workers. Finding them
-// is no change to the work: nothing to undo, nothing unsaved.
+// Turned on after import: the faces of the album are looked for then, all of them, in the background.
+// Finding them is no change to the work: nothing to undo, nothing unsaved.
 TEST_F(FaceImport, TurningTheSettingOnFindsTheMissingFaces) {
     import(0);
     state.settings.FaceCrop = 1;
-    state.History.record(state, QStringLiteral("设置"), [&] { findMissingFaces(state, ui); });
+    state.History.record(state, QStringLiteral("设置"), [&] { wantFaces(state, ui); });
+    std::vector<int> all(state.Photos.size());
+    std::iota(all.begin(), all.end(), 0);
+    ASSERT_TRUE(waitForPictures(state, ui, all, true));
     EXPECT_FALSE(state.History.canUndo());
     EXPECT_FALSE(state.History.changed());
     EXPECT_EQ(photo(QStringLiteral("2-apart.jpg")).faces.size(), 2u);

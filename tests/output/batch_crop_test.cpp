@@ -471,7 +471,7 @@ TEST(HeaderImport, GivesTheWorkAndTheFilesOfAFullImport) {
         test::setCanvasArea(state);
         state.settings.OpenFolder = 0;
         state.settings.FinishAsk = 0;
-        state.PicturesWanted = picturesWanted;
+        state.Pictures = picturesWanted ? PictureMode::AtOnce : PictureMode::HeadersOnly;
         state.ThumbCacheFile = dir.file(QStringLiteral("cache/thumbnails.sqlite"));
         const QByteArray whole = test::makeJpeg(test::gradientImage(640, 480));
         dir.write(QStringLiteral("trip/bad.jpg"), whole.left(whole.size() / 2));

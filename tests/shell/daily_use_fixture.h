@@ -106,6 +106,7 @@ protected:
     void importByDrop(const QString& folder, std::vector<Step> dialogs = {}) {
         answering(std::move(dialogs), [&] { test::dropFolder(strip(), folder); });
         ASSERT_EQ(state->AlbumPath, folder);
+        test::settlePictures(*state);
     }
     // Puts library template t into the work as F6 and the template window do.
     void take(int t) {

@@ -85,7 +85,7 @@ TEST_F(DailyUse, EscDuringASecondImportLeavesTheFirstAlbumAndWork) {
     allocatedWork();
     const std::vector<SlotRecord> slots = state->Slots;
     const int steps = state->History.steps();
-    const QString second = album(QStringLiteral("second"), 30);
+    const QString second = test::manySmallPhotos(dir, QStringLiteral("second"), 1000);
     test::DuringWork during(window(), [&] { QTest::keyClick(&window(), Qt::Key_Escape); });
     // 替换当前工作? OK; 工作尚未保存 — 否.
     answering({press(QMessageBox::Ok), press(QMessageBox::No)}, [&] { test::dropFolder(strip(), second); });

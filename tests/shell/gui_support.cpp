@@ -1,8 +1,12 @@
 #include "shell/gui_support.h"
 
+#include "album/album_pictures.h"
+#include "support/jpeg_maker.h"
+
 #include <QDragEnterEvent>
-#include <QFile>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -63,7 +67,24 @@ QApplication& application() {
     return *app;
 }
 
+void settlePictures(const AppState& state) {
+    QElapsedTimer waited;
+    waited.start();
+    while (picturesRunning(state) && waited.elapsed() < 60000)
+        QTest::qWait(5);
+    EXPECT_FALSE(picturesRunning(state));
+}
+
+QString manySmallPhotos(TempDir& dir, const QString& name, int count) {
+    const QByteArray small = makeJpeg(solidImage(16, 12, qRgb(200, 40, 40)));
+    for (int i = 0; i < count; ++i)
+        dir.write(QStringLiteral("%1/%2.jpg").arg(name).arg(i, 4, 10, QLatin1Char('0')), small);
+    return dir.file(name);
+}
+
 LiveWindow::LiveWindow() {
+    // As the program starts it: pictures come in the background.
+    state.Pictures = PictureMode::Background;
     ui.attach(&window);
     window.resize(1000, 700);
     window.show();

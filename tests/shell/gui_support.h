@@ -29,6 +29,14 @@ void turnWheel(QWidget* target, QPoint at, QPoint angle);
 // Presses a button of the message box `modal`.
 void pressButton(QWidget* modal, QMessageBox::StandardButton which);
 
+// Lets the window's event loop run until the pictures made in the background are all in the records, as a
+// user who waits for the thumbnails.
+void settlePictures(const AppState& state);
+
+// An album folder `name` in `dir` of `count` tiny photos: read from their headers, an album of a few would be
+// in before a key pressed during its import could arrive. Its path.
+QString manySmallPhotos(TempDir& dir, const QString& name, int count);
+
 // One QApplication for the suite, offscreen.
 QApplication& application();
 

@@ -58,6 +58,7 @@ protected:
             dir.write(QStringLiteral("trip/%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
                       test::makeJpeg(test::solidImage(400, 300, qRgb(200, 40 + 5 * i, 40))));
         ASSERT_EQ(ALBUM_OPEN(*state, live->ui, dir.file(QStringLiteral("trip")), false), 1);
+        test::settlePictures(*state);
         state->CurrentTemplate =
             test::addLibraryTemplate(*state, QStringLiteral("T"), {{'A', 3, 1080, 1920, 40}});
         CLIP_ADDTEMPLATE(*state, live->ui);

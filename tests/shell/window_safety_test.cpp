@@ -62,6 +62,7 @@ protected:
     void importByDrop(const QString& folder) {
         dropFolder(live->window.stripPanel(), folder);
         ASSERT_EQ(state->AlbumPath, folder);
+        test::settlePictures(*state);
     }
     void addTemplate(const QString& name, const std::vector<SpecRecord>& specs) {
         state->CurrentTemplate = test::addLibraryTemplate(*state, name, specs);
@@ -151,7 +152,7 @@ TEST_F(Safety, DuringABatchDropsAndCommandsAreRefused) {
 
 // Esc stops an import through the real key event: no album is left and the status says so.
 TEST_F(Safety, EscStopsAnImport) {
-    const QString trip = album(QStringLiteral("trip"), 24);
+    const QString trip = manySmallPhotos(dir, QStringLiteral("trip"), 1000);
     bool offered = false;
     DuringWork during(live->window, [&] {
         offered = live->window.cancelButton()->isVisible();
@@ -539,6 +540,7 @@ TEST_F(Editing, FacesAreFoundWhenTheSettingIsTurnedOnAndBeforeAnAllocation) {
         QTest::keyClick(&live->window, Qt::Key_F2);
         EXPECT_EQ(answers.answered(), 1);
     }
+    test::settlePictures(*state);
     EXPECT_EQ(state->settings.FaceCrop, 1);
     EXPECT_TRUE(state->Photos[0].facesDetected);
     EXPECT_FALSE(live->window.isWindowModified());

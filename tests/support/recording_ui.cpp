@@ -47,6 +47,10 @@ void RecordingUi::hideProgress() {
     ++progressHidden;
 }
 
+void RecordingUi::backgroundProgress(int done, int total) {
+    background = {done, total};
+}
+
 void RecordingUi::setCommandEnabled(int commandId, bool on) {
     enabled[commandId] = on;
 }

@@ -35,6 +35,7 @@ public:
     std::vector<QString> statusHistory; // "part:text"
     std::vector<std::pair<int, int>> progressCalls;
     int progressHidden = 0;
+    std::pair<int, int> background{0, 0}; // the last background progress
     std::map<int, bool> enabled;
     QString caption;
     std::vector<View> redraws;
@@ -64,6 +65,7 @@ public:
     void setStatus(int part, const QString& text) override;
     void progress(int value, int max) override;
     void hideProgress() override;
+    void backgroundProgress(int done, int total) override;
     void setCommandEnabled(int commandId, bool on) override;
     void setCaption(const QString& text) override;
     void redraw(View view) override;

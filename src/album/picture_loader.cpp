@@ -1,0 +1,222 @@
+#include "album/picture_loader.h"
+
+#include "imaging/faces.h"
+#include "imaging/picture.h"
+#include "imaging/regular_file.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+
+namespace zanfold {
+
+namespace {
+
+QString changedText() {
+    return QStringLiteral("照片文件在导入后已被改动，请重新载入");
+}
+
+} // namespace
+
+PictureLoader::PictureLoader(const PhotoLoad& load, int workers, bool caching)
+    : load_(load), caching_(caching) {
+    for (int t = 0; t < std::max(1, workers); ++t) {
+        // The lowest priority the system has: the window stays quick while every core makes pictures.
+        QThread* thread = QThread::create([this] { work(); });
+        thread->start(QThread::IdlePriority);
+        threads_.push_back(thread);
+    }
+}
+
+PictureLoader::~PictureLoader() {
+    {
+        std::lock_guard lock(mutex_);
+        quit_ = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    for (QThread* thread : threads_) {
+        thread->wait();
+        delete thread;
+    }
+}
+
+void PictureLoader::add(const std::vector<PictureJob>& jobs) {
+    {
+        std::lock_guard lock(mutex_);
+        for (const PictureJob& job : jobs) {
+            const auto queued = std::find_if(queue_.begin(), queue_.end(),
+                                             [&](const PictureJob& q) { return q.path == job.path; });
+            if (queued != queue_.end()) {
+                queued->picture = queued->picture || job.picture;
+                queued->faces = queued->faces || job.faces;
+                continue;
+            }
+            queue_.push_back(job);
+            ++total_;
+        }
+    }
+    wake_.notify_all();
+}
+
+void PictureLoader::prefer(const std::vector<QString>& paths) {
+    std::lock_guard lock(mutex_);
+    std::vector<PictureJob> front;
+    for (const QString& path : paths) {
+        const auto queued =
+            std::find_if(queue_.begin(), queue_.end(), [&](const PictureJob& q) { return q.path == path; });
+        if (queued == queue_.end()) continue;
+        front.push_back(std::move(*queued));
+        queue_.erase(queued);
+    }
+    queue_.insert(queue_.begin(), std::make_move_iterator(front.begin()),
+                  std::make_move_iterator(front.end()));
+}
+
+bool PictureLoader::has(const QString& path) const {
+    std::lock_guard lock(mutex_);
+    return std::find(running_.begin(), running_.end(), path) != running_.end() ||
+           std::any_of(queue_.begin(), queue_.end(), [&](const PictureJob& q) { return q.path == path; });
+}
+
+std::vector<PhotoPicture> PictureLoader::take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(results_, {});
+}
+
+void PictureLoader::waitForResult(int milliseconds) {
+    std::unique_lock lock(mutex_);
+    result_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                     [&] { return !results_.empty() || (queue_.empty() && running_.empty()); });
+}
+
+void PictureLoader::stop() {
+    std::unique_lock lock(mutex_);
+    total_ -= static_cast<int>(queue_.size());
+    queue_.clear();
+    result_.wait(lock, [&] { return running_.empty(); });
+}
+
+int PictureLoader::done() const {
+    std::lock_guard lock(mutex_);
+    return done_;
+}
+
+int PictureLoader::total() const {
+    std::lock_guard lock(mutex_);
+    return total_;
+}
+
+bool PictureLoader::busy() const {
+    std::lock_guard lock(mutex_);
+    return !queue_.empty() || !running_.empty();
+}
+
+bool PictureLoader::idle() const {
+    std::lock_guard lock(mutex_);
+    return queue_.empty() && running_.empty() && results_.empty();
+}
+
+void PictureLoader::resetCounts() {
+    std::lock_guard lock(mutex_);
+    total_ -= done_;
+    done_ = 0;
+}
+
+void PictureLoader::work() {
+    while (true) {
+        PictureJob job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return quit_ || !queue_.empty(); });
+            if (quit_) return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+            running_.push_back(job.path);
+        }
+        PhotoPicture made = make(job);
+        {
+            std::lock_guard lock(mutex_);
+            running_.erase(std::find(running_.begin(), running_.end(), job.path));
+            results_.push_back(std::move(made));
+            ++done_;
+        }
+        result_.notify_all();
+    }
+}
+
+PhotoPicture PictureLoader::make(const PictureJob& job) const {
+    PhotoPicture made;
+    made.path = job.path;
+    made.identity = job.identity;
+    made.orientation = job.orientation;
+    if (job.picture && job.hit) {
+        const CachedThumb& hit = *job.hit;
+        made.thumb = cachedImage(hit.jpeg);
+        if (!made.thumb.isNull()) {
+            made.picture = true;
+            made.cached = true;
+            made.damaged = hit.damaged;
+            made.profileUnusable = hit.profileUnusable;
+            made.width = hit.width;
+            made.height = hit.height;
+            if (load_.density > 1 && !hit.screenJpeg.isEmpty()) {
+                made.screenThumb = cachedImage(hit.screenJpeg);
+                made.screenThumb.setDevicePixelRatio(hit.density);
+            }
+            made.facesDetected = hit.facesDetected;
+            made.faces = hit.faces;
+            if (!job.faces || hit.facesDetected) return made;
+        }
+    }
+    if (job.picture && !made.picture) {
+        PhotoRecord photo;
+        PhotoLoad load = load_;
+        load.findFaces = job.faces;
+        load.headersOnly = false;
+        made.picture = true;
+        made.error = loadPhotoFile(photo, job.path, load);
+        if (made.error.isEmpty() &&
+            (photo.image.identity != job.identity || photo.image.orientation != job.orientation))
+            made.error = changedText();
+        if (!made.error.isEmpty()) return made;
+        made.thumb = photo.thumb;
+        made.screenThumb = photo.screenThumb;
+        made.damaged = photo.damaged;
+        made.profileUnusable = photo.profileUnusable;
+        made.width = photo.width;
+        made.height = photo.height;
+        made.facesDetected = photo.facesDetected;
+        made.faces = photo.faces;
+        if (caching_) {
+            // The thumbnails become the ones the cache will give back, so hits and misses look alike.
+            made.cacheJpeg = settleThumbnail(made.thumb);
+            made.cacheScreen = settleScreenThumbnail(made.screenThumb);
+        }
+        return made;
+    }
+    if (job.faces && !made.facesDetected) {
+        if (fileIdentity(job.path) != job.identity) {
+            made.error = changedText();
+            return made;
+        }
+        // The smallest thumbnail: only the grey picture is wanted.
+        const Rendered grey = thumbnail(ImageSource{job.path, job.orientation, 0, job.identity}, 1, 1,
+                                        ThumbMode::Fast, false, true);
+        if (!grey.ok() || grey.grey.isNull()) {
+            made.error = grey.error.isEmpty() ? QStringLiteral("不是可以读取的图片") : grey.error;
+            return made;
+        }
+        const PictureInfo info = probe(job.path);
+        const bool turned = job.orientation >= 5;
+        const QSize size = turned ? info.size.transposed() : info.size;
+        made.width = size.width();
+        made.height = size.height();
+        made.faces = photoFaces(grey.grey, size);
+        made.facesDetected = true;
+    }
+    return made;
+}
+
+} // namespace zanfold
