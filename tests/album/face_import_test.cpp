@@ -215,6 +215,31 @@ TEST_F(FaceImport, TurnedWithThePhotoAndFoundAgainOnReload) {
     EXPECT_TRUE(sameFace(QRectF(100, 520, 240, 240), reloaded.faces[0].rect));
 }
 
+// With the pictures made in the background, an allocation waits for the faces of the photos it places and
+// gives the crops of an import that found every face at once.
+TEST_F(FaceImport, AllocationInTheBackgroundWaitsForTheFacesItNeeds) {
+    std::vector<std::vector<SlotRecord>> made;
+    for (PictureMode mode : {PictureMode::AtOnce, PictureMode::Background}) {
+        state = AppState();
+        test::setCanvasArea(state);
+        state.Pictures = mode;
+        import(1);
+        state.settings.LockType = 0;
+        test::addToWork(state, ui,
+                        test::addLibraryTemplate(state, QStringLiteral("P"), {{'A', 3, 1080, 1920, 3}}));
+        allocateWithFaces(state, ui, [&] { ALLOT_PHOTOS(state, ui, false); });
+        for (const PhotoRecord& p : state.Photos)
+            EXPECT_TRUE(p.facesDetected) << p.fileName.toStdString();
+        made.push_back(state.Slots);
+    }
+    ASSERT_EQ(made[0].size(), made[1].size());
+    for (size_t g = 0; g < made[0].size(); ++g) {
+        EXPECT_EQ(made[1][g].photo, made[0][g].photo);
+        EXPECT_EQ(QRect(made[1][g].cropX, made[1][g].cropY, made[1][g].cropWidth, made[1][g].cropHeight),
+                  QRect(made[0][g].cropX, made[0][g].cropY, made[0][g].cropWidth, made[0][g].cropHeight));
+    }
+}
+
 // Turned on after import: the faces of the album are looked for then, all of them, in the background.
 // Finding them is no change to the work: nothing to undo, nothing unsaved.
 TEST_F(FaceImport, TurningTheSettingOnFindsTheMissingFaces) {

@@ -1,0 +1,185 @@
+#include "album/album_import.h"
+#include "album/album_pictures.h"
+#include "album/photo_ops.h"
+#include "album/thumb_cache.h"
+#include "support/jpeg_maker.h"
+#include "support/qt_print.h"
+#include "support/temp_dir.h"
+#include "support/work_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace zanfold {
+namespace {
+
+using test::RecordingUi;
+using test::TempDir;
+
+// An album of every shape import meets: landscape, portrait, turned by EXIF, and one whose data is cut off
+// (its header reads, its picture is damaged).
+class BackgroundPictures : public ::testing::Test {
+protected:
+    TempDir dir;
+    QString album;
+
+    void SetUp() override {
+        album = dir.file(QStringLiteral("trip"));
+        const QByteArray whole = test::makeJpeg(test::gradientImage(640, 480));
+        dir.write(QStringLiteral("trip/a-cut.jpg"), whole.left(whole.size() / 2));
+        test::JpegOptions turned;
+        turned.exifOrientation = 6;
+        dir.write(QStringLiteral("trip/b-turned.jpg"), test::makeJpeg(test::quadrantImage(900, 600), turned));
+        dir.write(QStringLiteral("trip/c-wide.jpg"), test::makeJpeg(test::gradientImage(1200, 700)));
+        dir.write(QStringLiteral("trip/d-tall.jpg"), test::makeJpeg(test::checkerImage(500, 800, 25)));
+    }
+
+    // A state that imported the album: the pictures at once, or from the headers with the pictures left to
+    // the background (not yet delivered: a test delivers them when it wants).
+    struct Work {
+        AppState state;
+        RecordingUi ui;
+    };
+    std::unique_ptr<Work> imported(PictureMode mode, const QString& cache = {}) {
+        auto w = std::make_unique<Work>();
+        test::setCanvasArea(w->state);
+        w->state.Pictures = mode;
+        w->state.ThumbCacheFile = cache;
+        EXPECT_EQ(ALBUM_OPEN(w->state, w->ui, album, true), 1);
+        return w;
+    }
+    static bool settle(Work& w) {
+        std::vector<int> all(w.state.Photos.size());
+        std::iota(all.begin(), all.end(), 0);
+        return waitForPictures(w.state, w.ui, all, false);
+    }
+    static int indexOf(const AppState& state, const QString& name) {
+        for (int i = 0; i < static_cast<int>(state.Photos.size()); ++i)
+            if (state.Photos[i].fileName == name) return i;
+        return -1;
+    }
+};
+
+void expectSamePictures(const AppState& got, const AppState& want) {
+    ASSERT_EQ(got.Photos.size(), want.Photos.size());
+    for (size_t i = 0; i < want.Photos.size(); ++i) {
+        const PhotoRecord& g = got.Photos[i];
+        const PhotoRecord& w = want.Photos[i];
+        const std::string name = w.fileName.toStdString();
+        EXPECT_EQ(g.fileName, w.fileName);
+        EXPECT_FALSE(g.pending) << name;
+        EXPECT_EQ(QSize(g.width, g.height), QSize(w.width, w.height)) << name;
+        EXPECT_EQ(QSize(g.thumbWidth, g.thumbHeight), QSize(w.thumbWidth, w.thumbHeight)) << name;
+        EXPECT_EQ(g.thumb, w.thumb) << name;
+        EXPECT_EQ(g.damaged, w.damaged) << name;
+        EXPECT_EQ(g.profileUnusable, w.profileUnusable) << name;
+        EXPECT_EQ(g.orient, w.orient) << name;
+    }
+}
+
+// Right after the import every photo has the sizes and the place it will keep; the pictures and the damaged
+// mark arrive later and are then those of an import that decoded everything at once.
+TEST_F(BackgroundPictures, ArriveAsAFullImportWouldHaveMadeThem) {
+    const auto full = imported(PictureMode::AtOnce);
+    const auto work = imported(PictureMode::Background);
+    ASSERT_EQ(work->state.Photos.size(), full->state.Photos.size());
+    for (size_t i = 0; i < full->state.Photos.size(); ++i) {
+        const PhotoRecord& p = work->state.Photos[i];
+        EXPECT_TRUE(p.pending) << p.fileName.toStdString();
+        EXPECT_TRUE(p.thumb.isNull());
+        EXPECT_EQ(p.fileName, full->state.Photos[i].fileName);
+        EXPECT_EQ(QSize(p.thumbWidth, p.thumbHeight),
+                  QSize(full->state.Photos[i].thumbWidth, full->state.Photos[i].thumbHeight));
+    }
+    EXPECT_TRUE(picturesRunning(work->state));
+    ASSERT_TRUE(settle(*work));
+    expectSamePictures(work->state, full->state);
+    EXPECT_FALSE(work->state.History.changed());
+    EXPECT_FALSE(work->state.History.canUndo());
+    // The damaged photo is told once the stage has ended, as after a full import.
+    deliverPictures(work->state, work->ui);
+    reportPictures(work->state, work->ui);
+    ASSERT_EQ(work->ui.messages.size(), 1u);
+    EXPECT_TRUE(work->ui.messages[0].text.contains(QStringLiteral("a-cut.jpg")));
+    EXPECT_FALSE(picturesRunning(work->state));
+}
+
+// What the user did before a picture arrived stays, and the picture fits it: a photo turned gets the turned
+// picture, a photo deleted and brought back by undo gets its picture too; a drag open while pictures arrive
+// records only the drag. Arriving pictures are never a step of their own.
+TEST_F(BackgroundPictures, FitWhatTheUserDidBeforeTheyArrived) {
+    const auto full = imported(PictureMode::AtOnce);
+    const auto work = imported(PictureMode::Background);
+    for (auto* w : {full.get(), work.get()}) {
+        AppState& state = w->state;
+        state.CurrentPhoto = indexOf(state, QStringLiteral("c-wide.jpg"));
+        state.History.record(state, QStringLiteral("旋转"), [&] { PHOTO_ROTATE(state, w->ui, 1); });
+        state.CurrentPhoto = indexOf(state, QStringLiteral("d-tall.jpg"));
+        w->ui.answers.push_back(Answer::Ok);
+        state.History.record(state, QStringLiteral("删除"), [&] { PHOTO_DELETE(state, w->ui); });
+        ASSERT_EQ(indexOf(state, QStringLiteral("d-tall.jpg")), -1);
+    }
+    AppState& state = work->state;
+    state.History.begin(state, QStringLiteral("移动照片"));
+    ASSERT_TRUE(settle(*work));
+    state.History.commit(state);
+    EXPECT_EQ(state.History.steps(), 2);
+    expectSamePictures(state, full->state);
+    for (auto* w : {full.get(), work.get()})
+        ASSERT_TRUE(w->state.History.undo(w->state));
+    ASSERT_NE(indexOf(state, QStringLiteral("d-tall.jpg")), -1);
+    // Its picture reached the step's record, or is made now.
+    ASSERT_TRUE(settle(*work));
+    expectSamePictures(state, full->state);
+    for (auto* w : {full.get(), work.get()})
+        ASSERT_TRUE(w->state.History.undo(w->state));
+    expectSamePictures(state, full->state);
+}
+
+// A file replaced between the header and the picture is not shown with the other picture: the photo is
+// marked damaged and named, and nothing waits for it forever.
+TEST_F(BackgroundPictures, AFileChangedMeanwhileIsMarkedAndNamed) {
+    const auto work = imported(PictureMode::Background);
+    dir.write(QStringLiteral("trip/c-wide.jpg"), test::makeJpeg(test::checkerImage(300, 300, 10)));
+    ASSERT_TRUE(settle(*work));
+    const PhotoRecord& p = work->state.Photos[indexOf(work->state, QStringLiteral("c-wide.jpg"))];
+    EXPECT_FALSE(p.pending);
+    EXPECT_TRUE(p.damaged);
+    EXPECT_TRUE(p.thumb.isNull());
+    deliverPictures(work->state, work->ui);
+    reportPictures(work->state, work->ui);
+    ASSERT_EQ(work->ui.messages.size(), 1u);
+    EXPECT_TRUE(work->ui.messages[0].text.contains(QStringLiteral("c-wide.jpg：照片文件在导入后已被改动")))
+        << work->ui.messages[0].text.toStdString();
+}
+
+// The pictures made in the background join the cache: the next import of the album has them at once.
+TEST_F(BackgroundPictures, JoinTheCacheForTheNextImport) {
+    const QString cache = dir.file(QStringLiteral("cache/thumbnails.sqlite"));
+    const auto first = imported(PictureMode::Background, cache);
+    ASSERT_TRUE(settle(*first));
+    deliverPictures(first->state, first->ui);
+    const auto again = imported(PictureMode::Background, cache);
+    for (const PhotoRecord& p : again->state.Photos) {
+        EXPECT_FALSE(p.pending) << p.fileName.toStdString();
+        EXPECT_FALSE(p.thumb.isNull());
+    }
+    EXPECT_FALSE(picturesRunning(again->state));
+    expectSamePictures(again->state, first->state);
+}
+
+// A new import stops the pictures of the album before it; a photo whose picture never came is asked for
+// again when something needs it.
+TEST_F(BackgroundPictures, StoppedPicturesAreMadeWhenNeeded) {
+    const auto full = imported(PictureMode::AtOnce);
+    const auto work = imported(PictureMode::Background);
+    stopPictures(work->state, work->ui);
+    EXPECT_FALSE(picturesRunning(work->state));
+    EXPECT_EQ(work->ui.background, std::make_pair(0, 0));
+    ASSERT_TRUE(settle(*work));
+    expectSamePictures(work->state, full->state);
+}
+
+} // namespace
+} // namespace zanfold
