@@ -2,8 +2,13 @@
 // 200 and of 2000 photos and a work of 60 positions, at 1440 x 900. Prints milliseconds per step; the
 // steps that change the work include recording them in its history. Then how long the large crop view
 // takes to open on a 12 and a 24 MP photo.
+// With "import ALBUM": how soon the window's import of a real album is usable and has every picture (and
+// faces), cold and warm cache, against an import that decodes everything at once; and the interaction
+// steps while the pictures are still coming.
 #include "album/album_import.h"
+#include "album/album_pictures.h"
 #include "album/strip.h"
+#include "core/busy.h"
 #include "core/geometry.h"
 #include "crop/assignment.h"
 #include "crop/canvas.h"
@@ -24,6 +29,7 @@
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -200,11 +206,118 @@ ViewFigures measureView(const QString& path) {
     return f;
 }
 
+struct ImportFigures {
+    double usable = 0, first = 0, last = 0;  // ms from the import command
+    double drag = 0, zoom = 0, stripRow = 0; // ms per step while the pictures came (0: they were all there)
+    int photos = 0;
+};
+
+// The event loop as the window runs it, sleeping between events, for about `milliseconds`.
+void runEventLoop(int milliseconds) {
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The import as the window runs it, then the event loop until every picture is in.
+ImportFigures measureImport(const QString& album, const QString& cache, PictureMode mode, bool faces) {
+    AppState state;
+    QtUi ui(state);
+    MainWindow window(state, ui);
+    ui.attach(&window);
+    window.resize(1440, 900);
+    window.show();
+    state.Pictures = mode;
+    state.ThumbCacheFile = cache;
+    state.settings.FaceCrop = faces ? 1 : 0;
+    QApplication::processEvents();
+    ImportFigures f;
+    QElapsedTimer timer;
+    timer.start();
+    runExclusive(state, ui, [&] { ALBUM_OPEN(state, ui, album, false); });
+    f.usable = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    f.photos = static_cast<int>(state.Photos.size());
+    auto arrived = [&] {
+        return std::any_of(state.Photos.begin(), state.Photos.end(),
+                           [](const PhotoRecord& p) { return !p.thumb.isNull(); });
+    };
+    while (!arrived())
+        runEventLoop(2);
+    f.first = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    if (picturesRunning(state)) {
+        takeTemplate(state, ui, 60);
+        for (int n = 0; n < 60; ++n)
+            assignPhoto(state, n % f.photos, 0, 0, n, 1920, 1080);
+        QApplication::processEvents();
+        QWidget* canvas = window.canvasPanel();
+        const QPoint frame = frameCorner(state, 0) + QPoint(state.FrameWidth / 2, state.FrameHeight / 2);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(frame), QPointF(canvas->mapToGlobal(frame)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &press);
+        for (int i = 0; i < 6; ++i)
+            CLIP_ZOOM(state, ui, true);
+        f.drag = perStep(200, [&](int i) {
+            const QPoint at = frame + QPoint(i % 2 ? 0 : 1, 0);
+            QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(canvas->mapToGlobal(at)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(canvas, &move);
+        });
+        f.zoom = perStep(200, [&](int i) {
+            QWheelEvent wheel(QPointF(frame), QPointF(canvas->mapToGlobal(frame)), QPoint(),
+                              QPoint(0, i % 2 ? -120 : 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                              false);
+            QApplication::sendEvent(canvas, &wheel);
+        });
+        QScrollBar* stripBar = nullptr;
+        for (QScrollBar* bar : window.findChildren<QScrollBar*>())
+            if (bar != window.canvasScrollBar() && bar->isVisible()) stripBar = bar;
+        if (stripBar)
+            f.stripRow = perStep(200, [&](int i) {
+                stripBar->triggerAction(i % 2 ? QAbstractSlider::SliderSingleStepSub
+                                              : QAbstractSlider::SliderSingleStepAdd);
+            });
+    }
+    while (picturesRunning(state))
+        runEventLoop(20);
+    f.last = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    stopPictures(state, ui);
+    return f;
+}
+
+int importFigures(const QString& album) {
+    std::printf("Importing %s in the window (offscreen, 1440 x 900), ms from the command\n\n",
+                qPrintable(album));
+    std::printf("%-46s %8s %10s %10s %10s %8s %8s %8s\n", "", "photos", "usable", "1st pic", "all pics",
+                "drag", "zoom", "strip");
+    for (const bool faces : {false, true}) {
+        QTemporaryDir caches;
+        const QString cache = caches.filePath(QStringLiteral("thumbnails.sqlite"));
+        const struct {
+            const char* name;
+            PictureMode mode;
+            QString cache;
+        } runs[] = {{"all at once (as before), cold cache", PictureMode::AtOnce,
+                     caches.filePath(QStringLiteral("once.sqlite"))},
+                    {"two stages, cold cache", PictureMode::Background, cache},
+                    {"two stages, warm cache", PictureMode::Background, cache}};
+        for (const auto& run : runs) {
+            const ImportFigures f = measureImport(album, run.cache, run.mode, faces);
+            std::printf(
+                "%-46s %8d %10.0f %10.0f %10.0f %8.3f %8.3f %8.3f\n",
+                qPrintable(QString::fromLatin1(run.name) + (faces ? QStringLiteral(", faces") : QString())),
+                f.photos, f.usable, f.first, f.last, f.drag, f.zoom, f.stripRow);
+            std::fflush(stdout);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "import") return importFigures(QString::fromLocal8Bit(argv[2]));
     measure(200); // warms the caches, fonts and the backing store up
     const Figures small = measure(200);
     const Figures large = measure(2000);

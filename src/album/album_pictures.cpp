@@ -141,7 +141,10 @@ int deliverPictures(AppState& state, Ui& ui) {
         QHash<QString, int> place;
         for (int i = 0; i < static_cast<int>(state.Photos.size()); ++i)
             place.insert(state.Photos[i].image.file, i);
-        QHash<QString, Arrived> arrived;
+        // Every result once, even two of one file (its picture, then its faces).
+        std::vector<Arrived> arrived;
+        arrived.reserve(results.size());
+        QMultiHash<QString, size_t> byPath;
         bool canvas = false;
         for (PhotoPicture& made : results) {
             if (!made.cacheJpeg.isEmpty())
@@ -151,7 +154,8 @@ int deliverPictures(AppState& state, Ui& ui) {
                                     made.profileUnusable, made.facesDetected, made.faces, made.cacheScreen,
                                     made.cacheScreen.isEmpty() ? 1.0 : made.screenThumb.devicePixelRatio()}});
             const QString path = made.path;
-            Arrived& a = arrived[path] = Arrived{std::move(made)};
+            byPath.insert(path, arrived.size());
+            Arrived& a = arrived.emplace_back(Arrived{std::move(made)});
             const auto at = place.constFind(path);
             if (at == place.constEnd()) continue;
             PhotoRecord& p = state.Photos[*at];
@@ -161,8 +165,9 @@ int deliverPictures(AppState& state, Ui& ui) {
             canvas = canvas || p.useCount > 0;
         }
         state.History.fillPhotos([&](PhotoRecord& p) {
-            const auto a = arrived.find(p.image.file);
-            if (a != arrived.end()) fill(p, *a);
+            for (auto k = byPath.constFind(p.image.file); k != byPath.constEnd() && k.key() == p.image.file;
+                 ++k)
+                fill(p, arrived[*k]);
         });
         if (canvas) ui.redraw(View::Canvas);
     }
@@ -190,28 +195,33 @@ bool waitForPictures(AppState& state, Ui& ui, const std::vector<int>& photos, bo
     state.CancelOffered = true;
     ui.progress(0, count);
     bool cancelled = false;
+    bool asked = false;
     while (true) {
         deliverPictures(state, ui);
-        // Asked for (again) whatever is neither queued nor running: a stopped stage, or a record that
-        // was read anew in the meantime.
-        std::vector<PictureJob> jobs;
-        std::vector<QString> paths;
         int left = 0;
-        for (int i : wanted) {
-            if (i >= static_cast<int>(state.Photos.size()) || !missing(state.Photos[i])) continue;
-            ++left;
-            const PhotoRecord& p = state.Photos[i];
-            paths.push_back(p.image.file);
-            if (!bg.loader->has(p.image.file)) jobs.push_back(jobFor(p, faces));
-        }
+        for (int i : wanted)
+            if (missing(state.Photos[i])) ++left;
         ui.progress(count - left, count);
         if (left == 0) break;
         if (state.CancelRequested.requested()) {
             cancelled = true;
             break;
         }
-        if (!jobs.empty()) bg.loader->add(jobs);
-        bg.loader->prefer(paths);
+        // Asked for first, and again whenever the loader has nothing left (it was stopped, or a record was
+        // read anew meanwhile): whatever is still missing is neither queued nor being made then.
+        if (!asked || !bg.loader->busy()) {
+            asked = true;
+            std::vector<PictureJob> jobs;
+            std::vector<QString> paths;
+            for (int i : wanted) {
+                const PhotoRecord& p = state.Photos[i];
+                if (!missing(p)) continue;
+                paths.push_back(p.image.file);
+                if (!bg.loader->has(p.image.file)) jobs.push_back(jobFor(p, faces));
+            }
+            bg.loader->add(jobs);
+            bg.loader->prefer(paths);
+        }
         ui.processEvents();
         bg.loader->waitForResult(20);
     }
@@ -222,9 +232,10 @@ bool waitForPictures(AppState& state, Ui& ui, const std::vector<int>& photos, bo
 }
 
 void allocateWithFaces(AppState& state, Ui& ui, const std::function<void()>& allocate) {
-    state.PlacedSlots.clear();
+    state.PlacedSlots.emplace();
     allocate();
-    const std::vector<int> filled = std::exchange(state.PlacedSlots, {});
+    const std::vector<int> filled = std::move(*state.PlacedSlots);
+    state.PlacedSlots.reset();
     if (state.settings.FaceCrop == 0) return;
     // A position filled with a photo whose faces were not known yet has its plain initial crop.
     std::vector<int> placed, photos;

@@ -34,6 +34,7 @@ PictureLoader::~PictureLoader() {
         std::lock_guard lock(mutex_);
         quit_ = true;
         queue_.clear();
+        queued_.clear();
     }
     wake_.notify_all();
     for (QThread* thread : threads_) {
@@ -46,14 +47,15 @@ void PictureLoader::add(const std::vector<PictureJob>& jobs) {
     {
         std::lock_guard lock(mutex_);
         for (const PictureJob& job : jobs) {
-            const auto queued = std::find_if(queue_.begin(), queue_.end(),
-                                             [&](const PictureJob& q) { return q.path == job.path; });
-            if (queued != queue_.end()) {
+            if (queued_.contains(job.path)) {
+                const auto queued = std::find_if(queue_.begin(), queue_.end(),
+                                                 [&](const PictureJob& q) { return q.path == job.path; });
                 queued->picture = queued->picture || job.picture;
                 queued->faces = queued->faces || job.faces;
                 continue;
             }
             queue_.push_back(job);
+            queued_.insert(job.path);
             ++total_;
         }
     }
@@ -61,23 +63,15 @@ void PictureLoader::add(const std::vector<PictureJob>& jobs) {
 }
 
 void PictureLoader::prefer(const std::vector<QString>& paths) {
+    const QSet<QString> wanted(paths.begin(), paths.end());
     std::lock_guard lock(mutex_);
-    std::vector<PictureJob> front;
-    for (const QString& path : paths) {
-        const auto queued =
-            std::find_if(queue_.begin(), queue_.end(), [&](const PictureJob& q) { return q.path == path; });
-        if (queued == queue_.end()) continue;
-        front.push_back(std::move(*queued));
-        queue_.erase(queued);
-    }
-    queue_.insert(queue_.begin(), std::make_move_iterator(front.begin()),
-                  std::make_move_iterator(front.end()));
+    std::stable_partition(queue_.begin(), queue_.end(),
+                          [&](const PictureJob& q) { return wanted.contains(q.path); });
 }
 
 bool PictureLoader::has(const QString& path) const {
     std::lock_guard lock(mutex_);
-    return std::find(running_.begin(), running_.end(), path) != running_.end() ||
-           std::any_of(queue_.begin(), queue_.end(), [&](const PictureJob& q) { return q.path == path; });
+    return queued_.contains(path) || std::find(running_.begin(), running_.end(), path) != running_.end();
 }
 
 std::vector<PhotoPicture> PictureLoader::take() {
@@ -95,6 +89,7 @@ void PictureLoader::stop() {
     std::unique_lock lock(mutex_);
     total_ -= static_cast<int>(queue_.size());
     queue_.clear();
+    queued_.clear();
     result_.wait(lock, [&] { return running_.empty(); });
 }
 
@@ -133,6 +128,7 @@ void PictureLoader::work() {
             if (quit_) return;
             job = std::move(queue_.front());
             queue_.pop_front();
+            queued_.remove(job.path);
             running_.push_back(job.path);
         }
         PhotoPicture made = make(job);

@@ -5,6 +5,7 @@
 #include "core/records.h"
 
 #include <QImage>
+#include <QSet>
 #include <QString>
 
 #include <condition_variable>
@@ -61,7 +62,7 @@ public:
     // Queues jobs. A file already queued keeps its place and gets what the new job adds (faces); one
     // being made or made already is queued again.
     void add(const std::vector<PictureJob>& jobs);
-    // Moves the queued jobs of these files to the front, in this order.
+    // Moves the queued jobs of these files to the front, keeping their order.
     void prefer(const std::vector<QString>& paths);
     // Whether a job for the file is queued or being made.
     bool has(const QString& path) const;
@@ -90,6 +91,7 @@ private:
     std::condition_variable wake_;   // workers: a job was queued, or quit
     std::condition_variable result_; // the user-interface thread: a result, or the workers went idle
     std::deque<PictureJob> queue_;
+    QSet<QString> queued_; // the paths in queue_
     std::vector<QString> running_;
     std::vector<PhotoPicture> results_;
     int done_ = 0;

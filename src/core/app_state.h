@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace zanfold {
@@ -58,7 +59,8 @@ struct AppState {
     // faces; AtOnce decodes them all during the import.
     PictureMode Pictures = PictureMode::AtOnce;
     std::shared_ptr<BackgroundPictures> Background; // the import's second stage, once started
-    std::vector<int> PlacedSlots; // positions filled by assignPhoto since the list was last cleared
+    // While an allocation runs that places crops by faces afterwards: the positions assignPhoto filled.
+    std::optional<std::vector<int>> PlacedSlots;
     // The device pixel ratio of the window's screen: thumbnails are made for it (1 .. kMaxScreenDensity).
     double ScreenDensity = 1;
     QString SettingsPath;

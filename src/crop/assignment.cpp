@@ -20,7 +20,7 @@ void assignPhoto(AppState& state, int p, int w, int s, int n, int aw, int ah) {
     slot.cropWidth = c.width;
     slot.cropHeight = c.height;
     slot.handSet = false;
-    state.PlacedSlots.push_back(CLIP_GETSLOT(state, w, s, n));
+    if (state.PlacedSlots) state.PlacedSlots->push_back(CLIP_GETSLOT(state, w, s, n));
     ++photo.useCount;
     appendUsage(photo.usage, {w, s, n});
 }

@@ -50,7 +50,9 @@ TEST_F(DailyUse, WorkWhileThePicturesComeEqualsWorkAfterThem) {
         const QString file = dir.file(QStringLiteral("work%1.zpj").arg(pass));
         answering({choose(file)}, [&] { key(Qt::Key_S, Qt::ControlModifier); });
         // The steps above were made while pictures were still missing.
-        if (!waiting) EXPECT_TRUE(picturesRunning(*state));
+        if (!waiting) {
+            EXPECT_TRUE(picturesRunning(*state));
+        }
         projects[pass] = TempDir::read(file);
         ASSERT_FALSE(projects[pass].isEmpty());
         settlePictures(*state);
