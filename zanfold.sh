@@ -24,7 +24,8 @@ usage: ./zanfold.sh COMMAND
             PATH, after the xdotool steps given (for example: key F4 to show the template window)
   bench   build, then time import and output against djpeg, libvips and ImageMagick (not a test)
   sanitize  build with AddressSanitizer and UndefinedBehaviorSanitizer (build-sanitize/) and run every test
-            and fuzz replay; then the album, output and command-line tests under ThreadSanitizer (build-tsan/)
+            and fuzz replay; then the album, canvas, window, output and command-line tests under
+            ThreadSanitizer (build-tsan/)
   windows   build the Windows libraries once (~/.cache/zanfold), cross-build Zanfold for Windows
             (build-windows/), run every test under Wine, and write the portable zip and the installer to dist/
   windows-screenshot PATH [STEP ...]  the Windows program under Wine on a virtual X screen, as screenshot
@@ -171,7 +172,8 @@ screenshot)
     echo "Screenshot: $shot"
     ;;
 bench)
-    install_packages imagemagick libvips-dev libvips-tools libjpeg-turbo-progs time pkg-config
+    install_packages imagemagick libvips-dev libvips-tools libjpeg-turbo-progs time pkg-config \
+        libimage-exiftool-perl
     # Configure again so the libvips peer is found when it was installed just now.
     cmake -S "$here" -B "$build" > /dev/null
     build
@@ -189,9 +191,11 @@ sanitize)
         ctest --test-dir "$san" --output-on-failure --parallel "$(nproc)"
     tsan="$here/build-tsan"
     build_variant "$tsan" "-fsanitize=thread -fno-omit-frame-pointer"
-    cmake --build "$tsan" --parallel "$(nproc)" --target test_album test_output test_cli zanfold-cli
+    cmake --build "$tsan" --parallel "$(nproc)" --target test_album test_crop test_shell test_output test_cli \
+        zanfold-cli
     export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/sanitize/tsan.supp"
-    for suite in album output cli; do
+    # The album, canvas and window suites run with pictures arriving from the background.
+    for suite in album crop shell output cli; do
         (cd "$tsan/tests/$suite" && QT_QPA_PLATFORM=offscreen "./test_$suite")
     done
     ;;

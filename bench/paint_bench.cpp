@@ -2,8 +2,8 @@
 // 200 and of 2000 photos and a work of 60 positions, at 1440 x 900. Prints milliseconds per step; the
 // steps that change the work include recording them in its history. Then how long the large crop view
 // takes to open on a 12 and a 24 MP photo.
-// With "import ALBUM": how soon the window's import of a real album is usable and has every picture (and
-// faces), cold and warm cache, against an import that decodes everything at once; and the interaction
+// With "import ALBUM [first]": how soon the window's import of a real album is usable and has every picture
+// (and faces), cold and warm cache, against an import that decodes everything at once; and the interaction
 // steps while the pictures are still coming.
 #include "album/album_import.h"
 #include "album/album_pictures.h"
@@ -34,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -208,6 +209,7 @@ ViewFigures measureView(const QString& path) {
 
 struct ImportFigures {
     double usable = 0, first = 0, last = 0;  // ms from the import command
+    double cpu = 0;                          // seconds of processor time of the whole process
     double drag = 0, zoom = 0, stripRow = 0; // ms per step while the pictures came (0: they were all there)
     int photos = 0;
 };
@@ -219,8 +221,13 @@ void runEventLoop(int milliseconds) {
     loop.exec();
 }
 
-// The import as the window runs it, then the event loop until every picture is in.
-ImportFigures measureImport(const QString& album, const QString& cache, PictureMode mode, bool faces) {
+// After the import: the event loop until every picture is in, with the user working meanwhile (a drag,
+// zooms and strip scrolls, measured), or until the first picture shows.
+enum class Then { AllPictures, WorkMeanwhile, FirstPicture };
+
+// The import as the window runs it, then what `then` says.
+ImportFigures measureImport(const QString& album, const QString& cache, PictureMode mode, bool faces,
+                            Then then) {
     AppState state;
     QtUi ui(state);
     MainWindow window(state, ui);
@@ -234,17 +241,22 @@ ImportFigures measureImport(const QString& album, const QString& cache, PictureM
     ImportFigures f;
     QElapsedTimer timer;
     timer.start();
+    const std::clock_t cpu = std::clock();
     runExclusive(state, ui, [&] { ALBUM_OPEN(state, ui, album, false); });
     f.usable = static_cast<double>(timer.nsecsElapsed()) / 1e6;
     f.photos = static_cast<int>(state.Photos.size());
     auto arrived = [&] {
         return std::any_of(state.Photos.begin(), state.Photos.end(),
-                           [](const PhotoRecord& p) { return !p.thumb.isNull(); });
+                           [](const PhotoRecord& p) { return !p.thumb.isNull() || !p.preview.isNull(); });
     };
     while (!arrived())
         runEventLoop(2);
     f.first = static_cast<double>(timer.nsecsElapsed()) / 1e6;
-    if (picturesRunning(state)) {
+    if (then == Then::FirstPicture) {
+        stopPictures(state, ui);
+        return f;
+    }
+    if (then == Then::WorkMeanwhile && picturesRunning(state)) {
         takeTemplate(state, ui, 60);
         for (int n = 0; n < 60; ++n)
             assignPhoto(state, n % f.photos, 0, 0, n, 1920, 1080);
@@ -280,32 +292,40 @@ ImportFigures measureImport(const QString& album, const QString& cache, PictureM
     while (picturesRunning(state))
         runEventLoop(20);
     f.last = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+    f.cpu = static_cast<double>(std::clock() - cpu) / CLOCKS_PER_SEC;
     stopPictures(state, ui);
     return f;
 }
 
-int importFigures(const QString& album) {
+// With `firstOnly`, the time to the first picture of a cold import alone.
+int importFigures(const QString& album, bool firstOnly) {
     std::printf("Importing %s in the window (offscreen, 1440 x 900), ms from the command\n\n",
                 qPrintable(album));
-    std::printf("%-46s %8s %10s %10s %10s %8s %8s %8s\n", "", "photos", "usable", "1st pic", "all pics",
-                "drag", "zoom", "strip");
+    std::printf("%-52s %7s %8s %8s %9s %7s %7s %7s %7s\n", "", "photos", "usable", "1st pic", "all pics",
+                "cpu s", "drag", "zoom", "strip");
     for (const bool faces : {false, true}) {
         QTemporaryDir caches;
         const QString cache = caches.filePath(QStringLiteral("thumbnails.sqlite"));
+        const QString fresh = caches.filePath(QStringLiteral("fresh.sqlite"));
         const struct {
             const char* name;
             PictureMode mode;
             QString cache;
-        } runs[] = {{"all at once (as before), cold cache", PictureMode::AtOnce,
-                     caches.filePath(QStringLiteral("once.sqlite"))},
-                    {"two stages, cold cache", PictureMode::Background, cache},
-                    {"two stages, warm cache", PictureMode::Background, cache}};
+            Then then;
+        } runs[] = {{"all at once (as before), cold cache", PictureMode::AtOnce, fresh, Then::AllPictures},
+                    {"two stages, cold cache", PictureMode::Background, cache, Then::AllPictures},
+                    {"two stages, cold cache, the user working meanwhile", PictureMode::Background, QString(),
+                     Then::WorkMeanwhile},
+                    {"two stages, warm cache", PictureMode::Background, cache, Then::AllPictures}};
         for (const auto& run : runs) {
-            const ImportFigures f = measureImport(album, run.cache, run.mode, faces);
+            if (faces && run.then == Then::WorkMeanwhile) continue;
+            if (firstOnly && (faces || &run != &runs[1])) continue;
+            const ImportFigures f =
+                measureImport(album, run.cache, run.mode, faces, firstOnly ? Then::FirstPicture : run.then);
             std::printf(
-                "%-46s %8d %10.0f %10.0f %10.0f %8.3f %8.3f %8.3f\n",
+                "%-52s %7d %8.0f %8.0f %9.0f %7.1f %7.3f %7.3f %7.3f\n",
                 qPrintable(QString::fromLatin1(run.name) + (faces ? QStringLiteral(", faces") : QString())),
-                f.photos, f.usable, f.first, f.last, f.drag, f.zoom, f.stripRow);
+                f.photos, f.usable, f.first, f.last, f.cpu, f.drag, f.zoom, f.stripRow);
             std::fflush(stdout);
         }
     }
@@ -317,7 +337,8 @@ int importFigures(const QString& album) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc == 3 && QByteArray(argv[1]) == "import") return importFigures(QString::fromLocal8Bit(argv[2]));
+    if (argc >= 3 && QByteArray(argv[1]) == "import")
+        return importFigures(QString::fromLocal8Bit(argv[2]), argc > 3 && QByteArray(argv[3]) == "first");
     measure(200); // warms the caches, fonts and the backing store up
     const Figures small = measure(200);
     const Figures large = measure(2000);

@@ -104,7 +104,7 @@ echo
 "$here/reopen.sh" "$build" | tee -a "$results"
 echo
 echo "The window's import of the reopen album: usable, first and last picture ..."
-QT_QPA_PLATFORM=offscreen "$build/bench/zanfold-paint-bench" import "$data/reopen-album" 2> /dev/null | tee -a "$results"
+"$here/import.sh" "$build" | tee -a "$results"
 echo
 echo "Faces kept by initial crops (dlib's labelled example photos, composites, people-free photos) ..."
 "$build/bench/zanfold-face-bench" "$data/faces" | tee -a "$results"

@@ -9,6 +9,7 @@
 #include "crop/work_templates.h"
 #include "imaging/faces.h"
 #include "imaging/file_utils.h"
+#include "imaging/orientation.h"
 #include "imaging/picture.h"
 
 #include <QElapsedTimer>
@@ -58,6 +59,22 @@ QImage asScreenThumb(QImage picture, double density) {
     return picture;
 }
 
+// The camera's embedded thumbnail as a stand-in for the picture: upright, and cut to the photo's shape
+// (cameras fill 160 x 120 whatever the photo's shape, with black bars).
+QImage previewPicture(const QByteArray& jpeg, int orientation, QSize photo) {
+    QImage small = QImage::fromData(jpeg, "JPEG");
+    if (small.isNull() || photo.isEmpty()) return {};
+    small = applyOrient(small.convertToFormat(QImage::Format_RGB888), orientFor(orientation, 0));
+    const double shape = static_cast<double>(photo.width()) / photo.height();
+    QRect keep = small.rect();
+    if (static_cast<double>(keep.width()) / keep.height() > shape)
+        keep.setWidth(std::max(1, nearest(keep.height() * shape)));
+    else
+        keep.setHeight(std::max(1, nearest(keep.width() / shape)));
+    keep.moveCenter(small.rect().center());
+    return small.copy(keep);
+}
+
 // The picture fields of a record, whether decoded, found in the cache or read from the header alone (no
 // thumbnail; `thumbSize` is the one a decode would give).
 void setPicture(PhotoRecord& photo, const ImageSource& source, const QImage& thumb, QSize thumbSize,
@@ -73,6 +90,7 @@ void setPicture(PhotoRecord& photo, const ImageSource& source, const QImage& thu
     setStripSize(photo);
     photo.hasImage = true;
     photo.pending = false;
+    photo.preview = QImage();
 }
 
 // The record as loadPhotoFile would have filled it, from a cache row; false when the row cannot be read.
@@ -152,6 +170,9 @@ QString loadPhotoFile(PhotoRecord& photo, const QString& path, const PhotoLoad& 
         // What a decode would have measured, without the decode.
         setPicture(photo, source, QImage(), QSize(tw, th), false, false, width, height);
         photo.screenThumb = QImage();
+        photo.preview = load.preview && !info.exifThumbnail.isEmpty()
+                            ? previewPicture(info.exifThumbnail, source.orientation, QSize(width, height))
+                            : QImage();
         photo.facesDetected = false;
         photo.faces.clear();
         return {};
@@ -219,6 +240,7 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
     const bool background = state.Pictures == PictureMode::Background;
     PhotoLoad load = photoLoad(state, safe ? ThumbMode::Safe : ThumbMode::Fast);
     load.headersOnly = load.headersOnly || background;
+    load.preview = background;
     const bool headersOnly = load.headersOnly && !background;
     // The pictures of the open album stop coming: the new import takes every core.
     stopPictures(state, ui);

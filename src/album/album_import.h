@@ -39,6 +39,7 @@ struct PhotoLoad {
     bool findFaces = false;   // faces detected in the same decode
     double density = 1;       // above 1: a screen thumbnail of that density too, from the same decode
     bool headersOnly = false; // sizes and orientation from the header; no thumbnail, no damaged mark
+    bool preview = false;     // with headersOnly: the camera's embedded thumbnail as a preview
 };
 PhotoLoad photoLoad(const AppState& state, ThumbMode mode);
 

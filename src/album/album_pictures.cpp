@@ -66,6 +66,7 @@ bool fill(PhotoRecord& p, Arrived& a) {
     bool changed = false;
     if (made.picture && p.pending) {
         p.pending = false;
+        p.preview = QImage();
         if (made.error.isEmpty()) {
             p.thumb = a.thumb(turns);
             // The header gave the sizes; a picture of another size would misplace every crop on it.

@@ -95,6 +95,7 @@ void PHOTO_VIEW(const AppState& state, Ui& ui) {
 
 void turnThumbnails(PhotoRecord& p, int turns) {
     p.thumb = rotateQuarters(p.thumb, turns);
+    p.preview = rotateQuarters(p.preview, turns);
     if (p.screenThumb.isNull()) return;
     const double density = p.screenThumb.devicePixelRatio();
     p.screenThumb = rotateQuarters(p.screenThumb, turns);

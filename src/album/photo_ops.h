@@ -23,7 +23,7 @@ void PHOTO_DELETE(AppState& state, Ui& ui);
 // Opens the selected photo's file in the desktop's viewer.
 void PHOTO_VIEW(const AppState& state, Ui& ui);
 
-// Turns a record's thumbnails (both densities) by quarter turns counter-clockwise.
+// Turns a record's thumbnails (both densities, and the preview) by quarter turns counter-clockwise.
 void turnThumbnails(PhotoRecord& p, int turns);
 
 // Turns the selected photo in memory: quarter turns counter-clockwise (1 left, 2 half, 3 right). It stays in

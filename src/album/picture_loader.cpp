@@ -71,7 +71,9 @@ void PictureLoader::prefer(const std::vector<QString>& paths) {
 
 bool PictureLoader::has(const QString& path) const {
     std::lock_guard lock(mutex_);
-    return queued_.contains(path) || std::find(running_.begin(), running_.end(), path) != running_.end();
+    return queued_.contains(path) || std::find(running_.begin(), running_.end(), path) != running_.end() ||
+           std::any_of(results_.begin(), results_.end(),
+                       [&](const PhotoPicture& r) { return r.path == path; });
 }
 
 std::vector<PhotoPicture> PictureLoader::take() {

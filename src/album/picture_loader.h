@@ -64,7 +64,7 @@ public:
     void add(const std::vector<PictureJob>& jobs);
     // Moves the queued jobs of these files to the front, keeping their order.
     void prefer(const std::vector<QString>& paths);
-    // Whether a job for the file is queued or being made.
+    // Whether a job for the file is queued or being made, or its result waits to be taken.
     bool has(const QString& path) const;
     // The results made since the last call.
     std::vector<PhotoPicture> take();

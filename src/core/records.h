@@ -59,6 +59,9 @@ struct PhotoRecord {
     // The same thumbnail at the density of a high-density screen (its device pixel ratio set), drawn there
     // instead; null on a screen of density 1. Crops stay in pixels of `thumb`.
     QImage screenThumb;
+    // While the picture is pending: the camera's embedded thumbnail, upright and cut to the photo's shape,
+    // shown in its place (null when the file has none).
+    QImage preview;
     int width = 0;
     int height = 0;
     int thumbWidth = 0;

@@ -96,6 +96,38 @@ int exifOrientation(const uchar* data, unsigned length) {
     return 1;
 }
 
+// The thumbnail a camera embeds in the EXIF segment (IFD1's JPEGInterchangeFormat and its length): the JPEG
+// bytes, or empty when there is none or it lies outside the segment.
+QByteArray embeddedThumbnail(const uchar* data, unsigned length) {
+    if (length < 14 || std::memcmp(data, "Exif\0\0", 6) != 0) return {};
+    const uchar* tiff = data + 6;
+    const quint64 size = length - 6;
+    const bool big = tiff[0] == 'M' && tiff[1] == 'M';
+    if (!big && !(tiff[0] == 'I' && tiff[1] == 'I')) return {};
+    if (read16(tiff + 2, big) != 42) return {};
+    const quint64 ifd0 = read32(tiff + 4, big);
+    if (ifd0 + 2 > size) return {};
+    const quint64 next = ifd0 + 2 + quint64(read16(tiff + ifd0, big)) * 12;
+    if (next + 4 > size) return {};
+    const quint64 ifd1 = read32(tiff + next, big);
+    if (ifd1 == 0 || ifd1 + 2 > size) return {};
+    quint64 offset = 0, bytes = 0;
+    const unsigned entries = read16(tiff + ifd1, big);
+    for (unsigned i = 0; i < entries; ++i) {
+        const quint64 at = ifd1 + 2 + quint64(i) * 12;
+        if (at + 12 > size) return {};
+        const uchar* e = tiff + at;
+        const quint16 tag = read16(e, big);
+        // LONG values; a SHORT sits at the start of the value field.
+        const quint64 value = read16(e + 2, big) == 3 ? read16(e + 8, big) : read32(e + 8, big);
+        if (tag == 0x0201) offset = value;
+        if (tag == 0x0202) bytes = value;
+    }
+    if (offset == 0 || bytes < 4 || offset + bytes > size || tiff[offset] != 0xFF || tiff[offset + 1] != 0xD8)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(tiff + offset), static_cast<qsizetype>(bytes));
+}
+
 // Feeds libjpeg from the file in plain reads of kChunk bytes. A file that ends early, or whose read fails,
 // ends in an inserted end-of-image marker and a warning: the decoder fills in the rest and the photo counts
 // as damaged, as for any cut file.
@@ -152,6 +184,7 @@ struct JpegReader::Impl {
     bool decoded = false;
     bool jpeg = false;
     int orientation = 1;
+    QByteArray exifThumbnail;
     QByteArray iccProfile;
     bool profileRejected = false;
     QString error;
@@ -223,6 +256,7 @@ JpegReader::JpegReader(const QString& path) : d(std::make_unique<Impl>(path)) {
         // The first APP1 that is EXIF (others hold XMP) carries the orientation.
         if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
             d->orientation = exifOrientation(m->data, m->data_length);
+            d->exifThumbnail = embeddedThumbnail(m->data, m->data_length);
             break;
         }
     }
@@ -277,6 +311,10 @@ bool JpegReader::damaged() const {
 
 bool JpegReader::profileRejected() const {
     return d->profileRejected;
+}
+
+QByteArray JpegReader::exifThumbnail() const {
+    return d->exifThumbnail;
 }
 
 QByteArray JpegReader::iccProfile() const {

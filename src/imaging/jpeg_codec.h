@@ -44,6 +44,8 @@ public:
     bool profileRejected() const;
     // The embedded ICC profile, reassembled from its chunks; empty when there is none.
     QByteArray iccProfile() const;
+    // The small JPEG a camera embeds in the EXIF data, as stored (its own orientation); empty when none.
+    QByteArray exifThumbnail() const;
     // The way from the embedded profile to sRGB.
     ColourPlan colourPlan();
     // The photo is stored as CMYK (or YCCK): its rows are converted to RGB while decoding.

@@ -210,6 +210,7 @@ PictureInfo probe(const QString& path) {
         info.kind = PictureKind::Jpeg;
         info.size = reader.size();
         info.orientation = reader.orientation();
+        info.exifThumbnail = reader.exifThumbnail();
         return info;
     }
     const QByteArray bytes = reader.otherPicture(&info.error);

@@ -17,6 +17,8 @@ struct PictureInfo {
     PictureKind kind = PictureKind::None;
     QSize size;          // stored pixel size
     int orientation = 1; // EXIF orientation 1..8 (JPEG only)
+    QByteArray
+        exifThumbnail; // the camera's embedded thumbnail (JPEG bytes, stored orientation); may be empty
     QString error;
     bool ok() const { return kind != PictureKind::None; }
 };

@@ -62,7 +62,8 @@ void drawCrop(QPainter& p, const QRectF& target, const PhotoRecord& photo, const
 } // namespace
 
 const QImage& shownThumb(const PhotoRecord& photo) {
-    return photo.screenThumb.isNull() ? photo.thumb : photo.screenThumb;
+    if (!photo.screenThumb.isNull()) return photo.screenThumb;
+    return photo.thumb.isNull() ? photo.preview : photo.thumb;
 }
 
 void drawThumb(QPainter& p, const QRect& target, const PhotoRecord& photo) {

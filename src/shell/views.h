@@ -10,9 +10,11 @@ class QWheelEvent;
 
 namespace zanfold {
 
-// The picture a photo's thumbnail is drawn from: the one made for a high-density screen when there is one.
+// The picture a photo's thumbnail is drawn from: the one made for a high-density screen when there is one,
+// the camera's embedded one while the picture is still being read.
 const QImage& shownThumb(const PhotoRecord& photo);
-// The photo's shown thumbnail stretched onto `target`; a plain grey while its picture is still being read.
+// The photo's shown thumbnail stretched onto `target` (the camera's embedded one while its picture is still
+// being read); a plain grey when there is none yet.
 void drawThumb(QPainter& p, const QRect& target, const PhotoRecord& photo);
 
 // Answers a tool-tip event: shows `text` where the pointer rests, or takes the last tip away (and ignores

@@ -7,6 +7,8 @@
 #include "support/temp_dir.h"
 #include "support/work_fixture.h"
 
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -137,10 +139,44 @@ TEST_F(BackgroundPictures, FitWhatTheUserDidBeforeTheyArrived) {
     expectSamePictures(state, full->state);
 }
 
+// A camera's embedded thumbnail stands in for the picture until it arrives: upright, cut to the photo's
+// shape (cameras add black bars), and close to the real one.
+TEST_F(BackgroundPictures, TheCamerasThumbnailStandsInUntilThePictureArrives) {
+    // A 3:2 photo stored on its side, with a 160 x 120 thumbnail that has bars above and below.
+    QImage bars(160, 120, QImage::Format_RGB888);
+    bars.fill(Qt::black);
+    QPainter paint(&bars);
+    paint.drawImage(QRect(0, 7, 160, 107), test::quadrantImage(900, 600));
+    paint.end();
+    test::JpegOptions camera;
+    camera.exifOrientation = 6;
+    camera.exifThumbnail = test::makeJpeg(bars);
+    dir.write(QStringLiteral("trip/e-camera.jpg"), test::makeJpeg(test::quadrantImage(900, 600), camera));
+    const auto work = imported(PictureMode::Background);
+    const int i = indexOf(work->state, QStringLiteral("e-camera.jpg"));
+    const QImage preview = work->state.Photos[i].preview;
+    EXPECT_EQ(preview.size(), QSize(107, 160));
+    EXPECT_TRUE(work->state.Photos[indexOf(work->state, QStringLiteral("c-wide.jpg"))].preview.isNull());
+    ASSERT_TRUE(settle(*work));
+    const PhotoRecord& p = work->state.Photos[i];
+    EXPECT_TRUE(p.preview.isNull());
+    const QImage shown = preview.scaled(p.thumb.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                             .convertToFormat(QImage::Format_RGB888);
+    EXPECT_LT(test::meanAbsDiff(shown, p.thumb), 25);
+    // The window's import alone makes previews: the command line reads no more than it needs.
+    const auto headers = imported(PictureMode::HeadersOnly);
+    EXPECT_TRUE(headers->state.Photos[i].preview.isNull());
+}
+
 // A file replaced between the header and the picture is not shown with the other picture: the photo is
 // marked damaged and named, and nothing waits for it forever.
 TEST_F(BackgroundPictures, AFileChangedMeanwhileIsMarkedAndNamed) {
     const auto work = imported(PictureMode::Background);
+    // Stopped, and its picture taken back if it came already: the photo waits for it when the file changes.
+    stopPictures(work->state, work->ui);
+    PhotoRecord& before = work->state.Photos[indexOf(work->state, QStringLiteral("c-wide.jpg"))];
+    before.pending = true;
+    before.thumb = QImage();
     dir.write(QStringLiteral("trip/c-wide.jpg"), test::makeJpeg(test::checkerImage(300, 300, 10)));
     ASSERT_TRUE(settle(*work));
     const PhotoRecord& p = work->state.Photos[indexOf(work->state, QStringLiteral("c-wide.jpg"))];

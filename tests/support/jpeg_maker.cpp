@@ -19,6 +19,41 @@ QByteArray makePng(const QImage& picture) {
     return png;
 }
 
+namespace {
+
+// An APP1 "Exif" payload in little-endian TIFF: IFD0 with the orientation (when above 0), and IFD1 pointing
+// at the embedded thumbnail (when there is one).
+QByteArray exifSegment(int orientation, const QByteArray& thumbnail) {
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    auto put16 = [&](int v) { tiff.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    auto put32 = [&](qint64 v) {
+        put16(int(v & 0xFFFF));
+        put16(int((v >> 16) & 0xFFFF));
+    };
+    auto entry = [&](int tag, int type, qint64 value) {
+        put16(tag);
+        put16(type);
+        put32(1);
+        put32(value);
+    };
+    const int ifd0Entries = orientation > 0 ? 1 : 0;
+    const qint64 ifd1 = 8 + 2 + 12 * ifd0Entries + 4;
+    put16(ifd0Entries);
+    if (orientation > 0) entry(0x0112, 3, orientation);
+    put32(thumbnail.isEmpty() ? 0 : ifd1);
+    if (!thumbnail.isEmpty()) {
+        put16(3);
+        entry(0x0103, 3, 6); // JPEG compression
+        entry(0x0201, 4, ifd1 + 2 + 3 * 12 + 4);
+        entry(0x0202, 4, thumbnail.size());
+        put32(0);
+        tiff.append(thumbnail);
+    }
+    return QByteArray("Exif\0\0", 6) + tiff;
+}
+
+} // namespace
+
 QByteArray makeJpeg(const QImage& picture, const JpegOptions& o) {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
     jpeg_compress_struct c{};
@@ -44,16 +79,10 @@ QByteArray makeJpeg(const QImage& picture, const JpegOptions& o) {
     if (o.progressive) jpeg_simple_progression(&c);
     c.restart_in_rows = o.restartRows;
     jpeg_start_compress(&c, TRUE);
-    if (o.exifOrientation > 0) {
-        // Little-endian TIFF with one IFD0 entry: Orientation (0x0112), SHORT, count 1.
-        const unsigned char exif[] = {'E', 'x',  'i',  'f', 0,
-                                      0,   'I',  'I',  42,  0,
-                                      8,   0,    0,    0,   1,
-                                      0,   0x12, 0x01, 3,   0,
-                                      1,   0,    0,    0,   static_cast<unsigned char>(o.exifOrientation),
-                                      0,   0,    0,    0,   0,
-                                      0,   0};
-        jpeg_write_marker(&c, JPEG_APP0 + 1, exif, sizeof exif);
+    if (o.exifOrientation > 0 || !o.exifThumbnail.isEmpty()) {
+        const QByteArray exif = exifSegment(o.exifOrientation, o.exifThumbnail);
+        jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()),
+                          static_cast<unsigned>(exif.size()));
     }
     if (!o.iccProfile.isEmpty())
         jpeg_write_icc_profile(&c, reinterpret_cast<const JOCTET*>(o.iccProfile.constData()),

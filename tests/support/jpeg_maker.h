@@ -14,7 +14,8 @@ struct JpegOptions {
     Color color = Color::Rgb;
     int restartRows = 0; // restart marker every n MCU rows
     int exifOrientation = 0;
-    QByteArray iccProfile; // embedded as APP2 chunks when not empty
+    QByteArray exifThumbnail; // a JPEG embedded in the EXIF data as cameras do (IFD1), when not empty
+    QByteArray iccProfile;    // embedded as APP2 chunks when not empty
 };
 
 // Encodes the picture with libjpeg-turbo as the options say.
