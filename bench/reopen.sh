@@ -43,7 +43,8 @@ warm=$(run "$cli" crop --album "$album" --template Bench --out "$work/out" "${se
 warm_s=$(cat "$work/time.txt")
 render=$(run "$cli" render "$work/work.zpj" "${session[@]}")
 render_s=$(cat "$work/time.txt")
-bytes=$(stat -c %s "$work/cache/zanfold/thumbnails.sqlite")
+# The command line reads headers alone and keeps no thumbnails unless faces are wanted.
+bytes=$(stat -c %s "$work/cache/zanfold/thumbnails.sqlite" 2> /dev/null || echo 0)
 
 awk -v n="$count" -v none="$none" -v none_s="$none_s" -v cold="$cold" -v warm="$warm" -v render="$render" -v cold_s="$cold_s" -v warm_s="$warm_s" \
     -v render_s="$render_s" -v bytes="$bytes" 'BEGIN {
@@ -52,5 +53,5 @@ awk -v n="$count" -v none="$none" -v none_s="$none_s" -v cold="$cold" -v warm="$
     printf "%-44s %12d %16.2f\n", "cold cache (decodes every photo)", cold, cold_s
     printf "%-44s %12d %16.2f\n", "warm cache", warm, warm_s
     printf "%-44s %12d %16.2f\n", "warm cache, zanfold-cli render of the project", render, render_s
-    printf "warm import is %.0fx faster than cold; cold is %+.1f%% against no cache; the cache holds %.1f KB per photo\n", cold / (warm > 0 ? warm : 1), (cold - none) * 100 / none, bytes / 1024 / n
+    printf "warm import is %.1fx faster than cold; cold is %+.1f%% against no cache; the cache holds %.1f KB per photo\n", cold / (warm > 0 ? warm : 1), (cold - none) * 100 / (none > 0 ? none : 1), bytes / 1024 / n
 }'
