@@ -8,6 +8,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 
 namespace zanfold {
@@ -128,6 +129,16 @@ void stopPictures(AppState& state, Ui& ui) {
     keepInCache(*state.Background);
     state.Background.reset();
     ui.backgroundProgress(0, 0);
+}
+
+void preferShownPictures(AppState& state) {
+    if (!state.Background) return;
+    const int count = static_cast<int>(state.Photos.size());
+    const int first = state.StripColumns * state.StripScrollPos;
+    std::vector<QString> paths;
+    for (int i = std::max(0, first); i < std::min(count, first + state.StripCells); ++i)
+        if (state.Photos[i].pending) paths.push_back(state.Photos[i].image.file);
+    if (!paths.empty()) state.Background->loader->prefer(paths);
 }
 
 bool picturesRunning(const AppState& state) {

@@ -36,6 +36,9 @@ void stopPictures(AppState& state, Ui& ui);
 // results taken.
 int deliverPictures(AppState& state, Ui& ui);
 
+// The photos the strip shows come next: their pictures are made before the others still waiting.
+void preferShownPictures(AppState& state);
+
 // Whether the second stage still has work queued or running, or results not yet put into the records.
 bool picturesRunning(const AppState& state);
 

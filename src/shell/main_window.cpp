@@ -171,7 +171,7 @@ MainWindow::MainWindow(AppState& state, Ui& ui) : state_(state), ui_(ui) {
     cancel_->hide();
     connect(cancel_, &QPushButton::clicked, this, [this] { state_.CancelRequested.request(); });
     pictures_ = new QProgressBar(this);
-    pictures_->setFormat(QStringLiteral("读取缩略图 %v / %m"));
+    pictures_->setFormat(QStringLiteral("缩略图 %v/%m"));
     pictures_->setAlignment(Qt::AlignCenter);
     pictures_->setToolTip(QStringLiteral("照片已可使用，缩略图在后台读取"));
     pictures_->hide();
@@ -201,6 +201,7 @@ MainWindow::MainWindow(AppState& state, Ui& ui) : state_(state), ui_(ui) {
     });
     connect(stripScroll_, &QScrollBar::valueChanged, this, [this](int row) {
         state_.StripScrollPos = row;
+        preferShownPictures(state_);
         strip_->update();
     });
     strip_->scrollBy = [this](int delta) { stripScroll_->setValue(stripScroll_->value() + delta); };
@@ -584,7 +585,7 @@ void MainWindow::placeProgress() {
     // The background indicator takes the right end of status part 1, so the selected photo's line stays.
     const int stopWidth = picturesStop_->sizeHint().width();
     const QRect part = status_[0]->geometry();
-    const int barWidth = std::min(190, std::max(0, part.width() / 2 - stopWidth));
+    const int barWidth = std::min(120, std::max(0, part.width() / 2 - stopWidth));
     picturesStop_->setGeometry(part.right() - stopWidth, height() - statusHeight_, stopWidth, statusHeight_);
     pictures_->setGeometry(picturesStop_->x() - 2 - barWidth, height() - statusHeight_ + 2, barWidth,
                            statusHeight_ - 4);

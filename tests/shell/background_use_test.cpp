@@ -63,5 +63,23 @@ TEST_F(DailyUse, WorkWhileThePicturesComeEqualsWorkAfterThem) {
     EXPECT_EQ(projects[0].replace("trip0", "trip1"), projects[1]);
 }
 
+// Scrolled to the end of an album whose pictures are still coming, the photos the strip shows get theirs
+// before the ones in between.
+TEST_F(DailyUse, ThePhotosTheStripShowsComeFirst) {
+    state->settings.SafeImport = 1;
+    const QByteArray wide = makeJpeg(gradientImage(3000, 2000));
+    for (int i = 0; i < 80; ++i)
+        dir.write(QStringLiteral("trip/%1.jpg").arg(i, 2, 10, QLatin1Char('0')), wide);
+    answering({}, [&] { dropFolder(strip(), dir.file(QStringLiteral("trip"))); });
+    ASSERT_EQ(state->Photos.size(), 80u);
+    for (int notch = 0; notch < 60; ++notch)
+        turnWheel(strip(), QPoint(60, 60), {0, -120});
+    const int last = static_cast<int>(state->Photos.size()) - 1;
+    ASSERT_GE(state->StripColumns * state->StripScrollPos + state->StripCells, last + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!state->Photos[last].pending, 60000);
+    EXPECT_TRUE(state->Photos[last / 2].pending);
+    settlePictures(*state);
+}
+
 } // namespace
 } // namespace zanfold
