@@ -4,6 +4,8 @@
 //   tag SRC DST                copy the album's photos into DST with an Adobe RGB profile embedded
 //   template DIR               write a template project needing 20 outputs of 1920 x 1080 and 20 of 1080 x
 //   1920 jobs PROJECT LIBRARY INI   print the crops of a saved project: file x y w h W H name, one per line
+#include "album/album_import.h"
+#include "album/picture_loader.h"
 #include "cli/console_ui.h"
 #include "cli/sample.h"
 #include "core/worker_pool.h"
@@ -143,6 +145,37 @@ int templateProject(const QString& dir) {
     return 0;
 }
 
+// The thumbnails of every photo of the album as the window makes them after its import (the background
+// stage, on every core, no cache): milliseconds in all.
+int thumbs(const QString& dir) {
+    AppState state;
+    const PhotoLoad load = photoLoad(state, ThumbMode::Fast);
+    PhotoLoad headers = load;
+    headers.headersOnly = true;
+    std::vector<PictureJob> work;
+    for (const QString& name : albumFiles(dir)) {
+        const QString path = dir + QLatin1Char('/') + name;
+        PhotoRecord header;
+        if (loadPhotoFile(header, path, headers).isEmpty())
+            work.push_back({path, header.image.identity, header.image.orientation});
+    }
+    QElapsedTimer timer;
+    timer.start();
+    PictureLoader loader(load, workerCount(), false);
+    loader.add(work);
+    int made = 0, failed = 0;
+    while (made < static_cast<int>(work.size())) {
+        loader.waitForResult(50);
+        for (const PhotoPicture& p : loader.take()) {
+            ++made;
+            if (!p.error.isEmpty()) ++failed;
+        }
+    }
+    std::printf("timing thumbs_ms=%lld photos=%d failed=%d\n", static_cast<long long>(timer.elapsed()), made,
+                failed);
+    return failed == 0 ? 0 : 1;
+}
+
 int jobs(const QString& project, const QString& library, const QString& settings) {
     AppState state;
     ConsoleUi ui;
@@ -181,10 +214,11 @@ int main(int argc, char** argv) {
     if (command == QStringLiteral("tag") && args.size() == 4) return tagAlbum(args[2], args[3]);
     if (command == QStringLiteral("template") && args.size() == 3) return templateProject(args[2]);
     if (command == QStringLiteral("jobs") && args.size() == 5) return jobs(args[2], args[3], args[4]);
+    if (command == QStringLiteral("thumbs") && args.size() == 3) return thumbs(args[2]);
     std::fprintf(
         stderr,
         "usage: %s single DIR [RUNS] | album DIR | tag SRC DST | template DIR | jobs PROJECT LIBRARY "
-        "SETTINGS\n",
+        "SETTINGS | thumbs DIR\n",
         argv[0]);
     return 2;
 }

@@ -48,7 +48,6 @@ echo "The album again, every photo tagged Adobe RGB ..."
 "$cli" crop --album "$data/album-adobe" --template Bench --out "$work/adobe" \
     --library "$work/lib.xml" --settings "$work/Zanfold.ini" --timings > "$work/adobe.txt" 2> "$work/adobe-err.txt"
 adobe_line=$(grep '^timing' "$work/adobe.txt")
-adobe_import_ms=$(echo "$adobe_line" | sed 's/.*import_ms=\([0-9]*\).*/\1/')
 adobe_crop_ms=$(echo "$adobe_line" | sed 's/.*crop_ms=\([0-9]*\).*/\1/')
 # The album again with faces looked for at import (FaceCrop=1), from an empty cache of its own.
 echo "The album again, faces detected at import ..."
@@ -59,8 +58,10 @@ faces_import_ms=$(grep '^timing' "$work/faces.txt" | sed 's/.*import_ms=\([0-9]*
 files=$(echo "$line" | sed 's/.*files=\([0-9]*\).*/\1/')
 ours_mem=$(( $(cat "$work/ours-mem.txt") / 1024 ))
 
+thumbs_ms=$("$tool" thumbs "$album" | sed 's/.*thumbs_ms=\([0-9]*\).*/\1/')
+adobe_thumbs_ms=$("$tool" thumbs "$data/album-adobe" | sed 's/.*thumbs_ms=\([0-9]*\).*/\1/')
 "$tool" jobs "$work/bench.zpj" "$work/lib.xml" "$work/Zanfold.ini" > "$work/jobs.txt"
-mkdir -p "$work/vips" "$work/magick" "$work/vthumb" "$work/mthumb"
+mkdir -p "$work/vips" "$work/magick" "$work/plain" "$work/vthumb" "$work/mthumb"
 
 echo "Peers, $cores processes at a time ..."
 read -r djpeg_s djpeg_mem < <(measure sh -c "ls '$album'/*.jpg | xargs -P $cores -n 1 sh -c 'djpeg -scale 1/8 \"\$0\" > /dev/null'")
@@ -68,6 +69,7 @@ per=$(( (photos + cores - 1) / cores ))
 read -r vthumb_s vthumb_mem < <(measure sh -c "ls '$album'/*.jpg | xargs -P $cores -n $per vipsthumbnail -s 200x200 -o '$work/vthumb/%s.jpg'")
 read -r mthumb_s mthumb_mem < <(measure sh -c "ls '$album'/*.jpg | xargs -P $cores -n 1 sh -c 'convert \"\$0\" -thumbnail 200x200 \"$work/mthumb/\$(basename \"\$0\")\"'")
 read -r vips_s vips_mem < <(measure sh -c "xargs -P $cores -L 1 sh -c '\"$build/bench/vips-peer\" \"\$0\" \$1 \$2 \$3 \$4 \$5 \$6 \"$work/vips/\$7.jpg\"' < '$work/jobs.txt'")
+read -r plain_s plain_mem < <(measure sh -c "xargs -P $cores -L 1 sh -c '\"$build/bench/plain-peer\" \"\$0\" \$1 \$2 \$3 \$4 \$5 \$6 \"$work/plain/\$7.jpg\"' < '$work/jobs.txt'")
 read -r magick_s magick_mem < <(measure sh -c "xargs -P $cores -L 1 sh -c 'convert \"\$0\" -crop \$3x\$4+\$1+\$2 +repage -resize \$5x\$6! -quality 90 \"$work/magick/\$7.jpg\"' < '$work/jobs.txt'")
 
 "$tool" single "$work/single" 7 > "$work/single.txt"
@@ -77,24 +79,27 @@ djpeg_single=$( { /usr/bin/time -f "%e" djpeg -scale 1/8 -outfile /dev/null "$wo
 awk -v photos="$photos" -v mb="$megabytes" -v files="$files" -v cores="$cores" \
     -v import_ms="$import_ms" -v crop_ms="$crop_ms" -v ours_mem="$ours_mem" \
     -v djpeg_s="$djpeg_s" -v vthumb_s="$vthumb_s" -v mthumb_s="$mthumb_s" \
-    -v vips_s="$vips_s" -v magick_s="$magick_s" \
+    -v vips_s="$vips_s" -v magick_s="$magick_s" -v plain_s="$plain_s" -v thumbs_ms="$thumbs_ms" \
+    -v adobe_thumbs_ms="$adobe_thumbs_ms" \
     -v djpeg_mem="$djpeg_mem" -v vthumb_mem="$vthumb_mem" -v mthumb_mem="$mthumb_mem" \
     -v vips_mem="$vips_mem" -v magick_mem="$magick_mem" \
     -v single="$single_line" -v djpeg_single="$djpeg_single" \
-    -v adobe_import_ms="$adobe_import_ms" -v adobe_crop_ms="$adobe_crop_ms" \
+    -v adobe_crop_ms="$adobe_crop_ms" \
     -v faces_import_ms="$faces_import_ms" 'BEGIN {
-    ours_import = import_ms / photos; ours_crop = crop_ms / files
+    ours_import = thumbs_ms / photos; ours_crop = crop_ms / files
     printf "Zanfold benchmark: %d photos (%d MB, 6000x4000 and 4000x3000, q90), %d outputs, %d cores\n\n", photos, mb, files, cores
     printf "%-44s %12s %12s %10s %14s\n", "work", "ms per item", "items/s", "peak MB", "ours / peer"
-    printf "%-44s %12.1f %12.1f %10d %14s\n", "import (thumbnails), Zanfold", ours_import, 1000 / ours_import, ours_mem, ""
+    printf "%-44s %12.2f %12.0f %10s %14s\n", "import (headers), zanfold-cli", import_ms / photos, 1000 * photos / (import_ms > 0 ? import_ms : 1), "", ""
+    printf "%-44s %12.1f %12.1f %10s %14s\n", "thumbnails (the window, in the background)", ours_import, 1000 / ours_import, "", ""
     printf "%-44s %12.1f %12.1f %10d %14.2f\n", "djpeg -scale 1/8 (the floor)", djpeg_s * 1000 / photos, photos / djpeg_s, djpeg_mem, ours_import / (djpeg_s * 1000 / photos)
     printf "%-44s %12.1f %12.1f %10d %14.2f\n", "vipsthumbnail -s 200x200", vthumb_s * 1000 / photos, photos / vthumb_s, vthumb_mem, ours_import / (vthumb_s * 1000 / photos)
     printf "%-44s %12.1f %12.1f %10d %14.2f\n", "ImageMagick convert -thumbnail 200x200", mthumb_s * 1000 / photos, photos / mthumb_s, mthumb_mem, ours_import / (mthumb_s * 1000 / photos)
     printf "%-44s %12.1f %12.1f %10s %14s\n", "batch output, Zanfold", ours_crop, 1000 / ours_crop, "(above)", ""
-    printf "%-44s %12.1f %12.1f %10s %14.2f\n", "import with face detection (FaceCrop=1)", faces_import_ms / photos, 1000 * photos / faces_import_ms, "", faces_import_ms / import_ms
-    printf "%-44s %12.1f %12.1f %10s %14.2f\n", "import, Adobe RGB photos (to sRGB)", adobe_import_ms / photos, 1000 * photos / adobe_import_ms, "", adobe_import_ms / import_ms
+    printf "%-44s %12.1f %12.1f %10s %14.2f\n", "import with face detection (FaceCrop=1)", faces_import_ms / photos, 1000 * photos / faces_import_ms, "", faces_import_ms / thumbs_ms
+    printf "%-44s %12.1f %12.1f %10s %14.2f\n", "thumbnails, Adobe RGB photos (to sRGB)", adobe_thumbs_ms / photos, 1000 * photos / adobe_thumbs_ms, "", adobe_thumbs_ms / thumbs_ms
     printf "%-44s %12.1f %12.1f %10s %14.2f\n", "batch output, Adobe RGB photos (to sRGB)", adobe_crop_ms / files, 1000 * files / adobe_crop_ms, "", adobe_crop_ms / crop_ms
     printf "%-44s %12.1f %12.1f %10d %14.2f\n", "libvips API, shrink-on-load (bench/vips-peer)", vips_s * 1000 / files, files / vips_s, vips_mem, ours_crop / (vips_s * 1000 / files)
+    printf "%-44s %12.1f %12.1f %10d %14.2f\n", "libjpeg-turbo full decode (bench/plain-peer)", plain_s * 1000 / files, files / plain_s, plain_mem, ours_crop / (plain_s * 1000 / files)
     printf "%-44s %12.1f %12.1f %10d %14.2f\n", "ImageMagick convert -crop -resize", magick_s * 1000 / files, files / magick_s, magick_mem, ours_crop / (magick_s * 1000 / files)
     printf "\nsingle thread, one 24 MP photo: %s djpeg_scale_1_8_ms=%.0f\n", single, djpeg_single * 1000
     printf "ratios below 1 mean Zanfold is faster (peak MB of Zanfold covers import and output together);\n"

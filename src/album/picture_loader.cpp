@@ -1,5 +1,6 @@
 #include "album/picture_loader.h"
 
+#include "core/thread_priority.h"
 #include "imaging/faces.h"
 #include "imaging/picture.h"
 #include "imaging/regular_file.h"
@@ -22,9 +23,12 @@ QString changedText() {
 PictureLoader::PictureLoader(const PhotoLoad& load, int workers, bool caching)
     : load_(load), caching_(caching) {
     for (int t = 0; t < std::max(1, workers); ++t) {
-        // The lowest priority the system has: the window stays quick while every core makes pictures.
-        QThread* thread = QThread::create([this] { work(); });
-        thread->start(QThread::IdlePriority);
+        // Below the window's priority, so it stays quick while every core makes pictures.
+        QThread* thread = QThread::create([this] {
+            lowerThisThreadPriority();
+            work();
+        });
+        thread->start();
         threads_.push_back(thread);
     }
 }
