@@ -47,18 +47,34 @@ static int one(const char* in, int x, int y, int w, int h, int ow, int oh, const
     if (!photo) return -1;
     if (x + w > pw) w = pw - x;
     if (y + h > ph) h = ph - y;
+    if (w / ow >= 62 || h / oh >= 62) return -1; /* more than the filter's 64 taps */
+    /* Across, row by row in memory order, then down. */
+    int* firsts = malloc(sizeof(int) * ow);
+    int* counts = malloc(sizeof(int) * ow);
+    float* weights = malloc(sizeof(float) * ow * 64);
+    for (int o = 0; o < ow; ++o) shares(w, ow, o, &firsts[o], &counts[o], weights + o * 64);
     float* across = calloc((size_t)ow * h * 3, sizeof(float));
     float weight[64];
-    for (int o = 0; o < ow; ++o) {
-        int first, count;
-        shares(w, ow, o, &first, &count, weight);
-        for (int r = 0; r < h; ++r) {
-            const unsigned char* src = photo + ((size_t)(y + r) * pw + x + first) * 3;
-            float* dst = across + ((size_t)r * ow + o) * 3;
-            for (int k = 0; k < count; ++k)
-                for (int c = 0; c < 3; ++c) dst[c] += weight[k] * src[k * 3 + c];
+    for (int r = 0; r < h; ++r) {
+        const unsigned char* row = photo + ((size_t)(y + r) * pw + x) * 3;
+        float* dst = across + (size_t)r * ow * 3;
+        for (int o = 0; o < ow; ++o) {
+            const unsigned char* src = row + (size_t)firsts[o] * 3;
+            const float* wt = weights + o * 64;
+            float a = 0, b = 0, c = 0;
+            for (int k = 0; k < counts[o]; ++k) {
+                a += wt[k] * src[k * 3];
+                b += wt[k] * src[k * 3 + 1];
+                c += wt[k] * src[k * 3 + 2];
+            }
+            dst[o * 3] = a;
+            dst[o * 3 + 1] = b;
+            dst[o * 3 + 2] = c;
         }
     }
+    free(weights);
+    free(counts);
+    free(firsts);
     unsigned char* result = malloc((size_t)ow * oh * 3);
     for (int o = 0; o < oh; ++o) {
         int first, count;

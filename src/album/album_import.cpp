@@ -239,16 +239,17 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
     // In the window the album is usable from the headers; the pictures follow in the background.
     const bool background = state.Pictures == PictureMode::Background;
     PhotoLoad load = photoLoad(state, safe ? ThumbMode::Safe : ThumbMode::Fast);
+    // The command line wants no pictures at all: it neither reads the cache nor fills it.
+    const bool noPictures = load.headersOnly;
     load.headersOnly = load.headersOnly || background;
     load.preview = background;
-    const bool headersOnly = load.headersOnly && !background;
     // The pictures of the open album stop coming: the new import takes every core.
     stopPictures(state, ui);
     std::vector<QString> errors(count);
     // Photos whose files have not changed since an earlier import come from the cache, decoded from a
-    // small JPEG instead of the photo; the others are decoded and join the cache afterwards.
-    // Headers alone need no cache: the cache is filled only where pictures are decoded anyway.
-    const qint64 limit = headersOnly ? 0 : thumbCacheLimit(state);
+    // small JPEG instead of the photo; the others are decoded (here, or in the background in the window)
+    // and join the cache afterwards.
+    const qint64 limit = noPictures ? 0 : thumbCacheLimit(state);
     ThumbCache cache(limit > 0 ? state.ThumbCacheFile : QString(), limit);
     const int mode = cacheMode(safe, load.autoOrient, load.manageColour);
     std::vector<FileIdentity> stamps(count);
@@ -280,7 +281,7 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
                 errors[i] = loadPhotoFile(photo, path, load);
                 photo.pending = background;
                 // The thumbnail becomes the one the cache will give back, so hits and misses look alike.
-                if (caching && errors[i].isEmpty()) {
+                if (caching && !photo.thumb.isNull()) {
                     fresh[i] = settleThumbnail(photo.thumb);
                     freshScreen[i] = settleScreenThumbnail(photo.screenThumb);
                 }
