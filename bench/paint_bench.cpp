@@ -89,6 +89,51 @@ void takeTemplate(AppState& state, Ui& ui, int positions) {
     CLIP_ADDTEMPLATE(state, ui);
 }
 
+// Steps of the user over a work of 60 positions, the first one pressed and zoomed in so its crop can move
+// both ways: milliseconds per crop drag step, wheel zoom step and strip scroll by one row.
+struct Steps {
+    double drag = 0, zoom = 0, stripRow = 0;
+};
+
+Steps interact(AppState& state, Ui& ui, MainWindow& window, int steps) {
+    const int photos = static_cast<int>(state.Photos.size());
+    takeTemplate(state, ui, 60);
+    for (int n = 0; n < 60; ++n)
+        assignPhoto(state, n % photos, 0, 0, n, 1920, 1080);
+    QApplication::processEvents();
+    QWidget* canvas = window.canvasPanel();
+    const QPoint frame = frameCorner(state, 0) + QPoint(state.FrameWidth / 2, state.FrameHeight / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(frame), QPointF(canvas->mapToGlobal(frame)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &press);
+    QApplication::processEvents();
+    for (int i = 0; i < 6; ++i)
+        CLIP_ZOOM(state, ui, true);
+    QApplication::processEvents();
+    Steps s;
+    s.drag = perStep(steps, [&](int i) {
+        const QPoint at = frame + QPoint(i % 2 ? 0 : 1, 0);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(canvas->mapToGlobal(at)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+    });
+    s.zoom = perStep(steps, [&](int i) {
+        QWheelEvent wheel(QPointF(frame), QPointF(canvas->mapToGlobal(frame)), QPoint(),
+                          QPoint(0, i % 2 ? -120 : 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                          false);
+        QApplication::sendEvent(canvas, &wheel);
+    });
+    QScrollBar* stripBar = nullptr;
+    for (QScrollBar* bar : window.findChildren<QScrollBar*>())
+        if (bar != window.canvasScrollBar() && bar->isVisible()) stripBar = bar;
+    if (stripBar)
+        s.stripRow = perStep(steps, [&](int i) {
+            stripBar->triggerAction(i % 2 ? QAbstractSlider::SliderSingleStepSub
+                                          : QAbstractSlider::SliderSingleStepAdd);
+        });
+    return s;
+}
+
 struct Figures {
     double drag = 0, zoom = 0, undoRedo = 0, stripRow = 0, fullCanvas = 0, fullStrip = 0;
 };
@@ -104,45 +149,14 @@ Figures measure(int photos) {
         state.Photos.push_back(photo(i));
     state.AlbumOrientCount = {photos, 0, 0};
     window.refreshStrip();
-    takeTemplate(state, ui, 60);
-    for (int n = 0; n < 60; ++n)
-        assignPhoto(state, n % photos, 0, 0, n, 1920, 1080);
-    QApplication::processEvents();
-
-    QWidget* canvas = window.canvasPanel();
-    const QPoint frame = frameCorner(state, 0) + QPoint(state.FrameWidth / 2, state.FrameHeight / 2);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(frame), QPointF(canvas->mapToGlobal(frame)),
-                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(canvas, &press);
-    QApplication::processEvents();
-
     Figures f;
-    // A zoomed-in crop can move both ways.
-    for (int i = 0; i < 6; ++i)
-        CLIP_ZOOM(state, ui, true);
-    QApplication::processEvents();
-    f.drag = perStep(400, [&](int i) {
-        const QPoint at = frame + QPoint(i % 2 ? 0 : 1, 0);
-        QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(canvas->mapToGlobal(at)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(canvas, &move);
-    });
-    f.zoom = perStep(400, [&](int i) {
-        QWheelEvent wheel(QPointF(frame), QPointF(canvas->mapToGlobal(frame)), QPoint(),
-                          QPoint(0, i % 2 ? -120 : 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                          false);
-        QApplication::sendEvent(canvas, &wheel);
-    });
+    const Steps steps = interact(state, ui, window, 400);
+    f.drag = steps.drag;
+    f.zoom = steps.zoom;
+    f.stripRow = steps.stripRow;
     // The zooms were one step of the history: taken back and done again, the window laid out each time.
     f.undoRedo = perStep(200, [&](int i) { i % 2 ? REDO(state, ui) : UNDO(state, ui); });
-    QScrollBar* stripBar = nullptr;
-    for (QScrollBar* bar : window.findChildren<QScrollBar*>())
-        if (bar != window.canvasScrollBar() && bar->isVisible()) stripBar = bar;
-    f.stripRow = perStep(400, [&](int i) {
-        stripBar->triggerAction(i % 2 ? QAbstractSlider::SliderSingleStepSub
-                                      : QAbstractSlider::SliderSingleStepAdd);
-    });
-    f.fullCanvas = perStep(200, [&](int) { canvas->repaint(); });
+    f.fullCanvas = perStep(200, [&](int) { window.canvasPanel()->repaint(); });
     f.fullStrip = perStep(200, [&](int) { window.stripPanel()->repaint(); });
     return f;
 }
@@ -208,9 +222,9 @@ ViewFigures measureView(const QString& path) {
 }
 
 struct ImportFigures {
-    double usable = 0, first = 0, last = 0;  // ms from the import command
-    double cpu = 0;                          // seconds of processor time of the whole process
-    double drag = 0, zoom = 0, stripRow = 0; // ms per step while the pictures came (0: they were all there)
+    double usable = 0, first = 0, last = 0; // ms from the import command
+    double cpu = 0;                         // seconds of processor time of the whole process
+    Steps steps;                            // while the pictures came (0: they were all there)
     int photos = 0;
 };
 
@@ -256,39 +270,7 @@ ImportFigures measureImport(const QString& album, const QString& cache, PictureM
         stopPictures(state, ui);
         return f;
     }
-    if (then == Then::WorkMeanwhile && picturesRunning(state)) {
-        takeTemplate(state, ui, 60);
-        for (int n = 0; n < 60; ++n)
-            assignPhoto(state, n % f.photos, 0, 0, n, 1920, 1080);
-        QApplication::processEvents();
-        QWidget* canvas = window.canvasPanel();
-        const QPoint frame = frameCorner(state, 0) + QPoint(state.FrameWidth / 2, state.FrameHeight / 2);
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(frame), QPointF(canvas->mapToGlobal(frame)),
-                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(canvas, &press);
-        for (int i = 0; i < 6; ++i)
-            CLIP_ZOOM(state, ui, true);
-        f.drag = perStep(200, [&](int i) {
-            const QPoint at = frame + QPoint(i % 2 ? 0 : 1, 0);
-            QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(canvas->mapToGlobal(at)), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(canvas, &move);
-        });
-        f.zoom = perStep(200, [&](int i) {
-            QWheelEvent wheel(QPointF(frame), QPointF(canvas->mapToGlobal(frame)), QPoint(),
-                              QPoint(0, i % 2 ? -120 : 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
-                              false);
-            QApplication::sendEvent(canvas, &wheel);
-        });
-        QScrollBar* stripBar = nullptr;
-        for (QScrollBar* bar : window.findChildren<QScrollBar*>())
-            if (bar != window.canvasScrollBar() && bar->isVisible()) stripBar = bar;
-        if (stripBar)
-            f.stripRow = perStep(200, [&](int i) {
-                stripBar->triggerAction(i % 2 ? QAbstractSlider::SliderSingleStepSub
-                                              : QAbstractSlider::SliderSingleStepAdd);
-            });
-    }
+    if (then == Then::WorkMeanwhile && picturesRunning(state)) f.steps = interact(state, ui, window, 200);
     while (picturesRunning(state))
         runEventLoop(20);
     f.last = static_cast<double>(timer.nsecsElapsed()) / 1e6;
@@ -325,7 +307,7 @@ int importFigures(const QString& album, bool firstOnly) {
             std::printf(
                 "%-52s %7d %8.0f %8.0f %9.0f %7.1f %7.3f %7.3f %7.3f\n",
                 qPrintable(QString::fromLatin1(run.name) + (faces ? QStringLiteral(", faces") : QString())),
-                f.photos, f.usable, f.first, f.last, f.cpu, f.drag, f.zoom, f.stripRow);
+                f.photos, f.usable, f.first, f.last, f.cpu, f.steps.drag, f.steps.zoom, f.steps.stripRow);
             std::fflush(stdout);
         }
     }
