@@ -134,17 +134,25 @@ Steps interact(AppState& state, Ui& ui, MainWindow& window, int steps) {
     return s;
 }
 
+// The real main window over its real Ui, at 1440 x 900.
+struct BenchWindow {
+    AppState state;
+    QtUi ui{state};
+    MainWindow window{state, ui};
+    BenchWindow() {
+        ui.attach(&window);
+        window.resize(1440, 900);
+        window.show();
+    }
+};
+
 struct Figures {
     double drag = 0, zoom = 0, undoRedo = 0, stripRow = 0, fullCanvas = 0, fullStrip = 0;
 };
 
 Figures measure(int photos) {
-    AppState state;
-    QtUi ui(state);
-    MainWindow window(state, ui);
-    ui.attach(&window);
-    window.resize(1440, 900);
-    window.show();
+    BenchWindow bench;
+    auto& [state, ui, window] = bench;
     for (int i = 0; i < photos; ++i)
         state.Photos.push_back(photo(i));
     state.AlbumOrientCount = {photos, 0, 0};
@@ -242,12 +250,8 @@ enum class Then { AllPictures, WorkMeanwhile, FirstPicture };
 // The import as the window runs it, then what `then` says.
 ImportFigures measureImport(const QString& album, const QString& cache, PictureMode mode, bool faces,
                             Then then) {
-    AppState state;
-    QtUi ui(state);
-    MainWindow window(state, ui);
-    ui.attach(&window);
-    window.resize(1440, 900);
-    window.show();
+    BenchWindow bench;
+    auto& [state, ui, window] = bench;
     state.Pictures = mode;
     state.ThumbCacheFile = cache;
     state.settings.FaceCrop = faces ? 1 : 0;
