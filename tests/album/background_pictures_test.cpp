@@ -168,6 +168,23 @@ TEST_F(BackgroundPictures, TheCamerasThumbnailStandsInUntilThePictureArrives) {
     EXPECT_TRUE(headers->state.Photos[i].preview.isNull());
 }
 
+// A photo read again (it was edited) before its picture arrived keeps the picture of the file as it is now:
+// the picture of the file as it was, made in the background, does not replace it.
+TEST_F(BackgroundPictures, APhotoReadAgainKeepsItsNewPicture) {
+    const auto work = imported(PictureMode::Background);
+    dir.write(QStringLiteral("trip/c-wide.jpg"), test::makeJpeg(test::checkerImage(1200, 700, 50)));
+    work->state.CurrentPhoto = indexOf(work->state, QStringLiteral("c-wide.jpg"));
+    PHOTO_SAFELOAD(work->state, work->ui);
+    ASSERT_TRUE(settle(*work));
+    const auto now = imported(PictureMode::AtOnce);
+    const PhotoRecord& p = work->state.Photos[indexOf(work->state, QStringLiteral("c-wide.jpg"))];
+    const PhotoRecord& want = now->state.Photos[indexOf(now->state, QStringLiteral("c-wide.jpg"))];
+    EXPECT_FALSE(p.damaged);
+    // Read again every pixel is decoded (an import decodes at a DCT scale): close, not equal. The old
+    // gradient would be far off the checkerboard.
+    EXPECT_LT(test::meanAbsDiff(p.thumb, want.thumb), 10);
+}
+
 // A file replaced between the header and the picture is not shown with the other picture: the photo is
 // marked damaged and named, and nothing waits for it forever.
 TEST_F(BackgroundPictures, AFileChangedMeanwhileIsMarkedAndNamed) {
