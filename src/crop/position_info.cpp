@@ -29,6 +29,7 @@ QString stripPhotoTip(const AppState& state, int p) {
                           QString::fromUtf8(orientationText(photo.orient)) + QStringLiteral("向"),
                       photo.useCount == 0 ? QStringLiteral("未使用")
                                           : QStringLiteral("已使用 %1 次").arg(photo.useCount)};
+    if (photo.pending) lines << QStringLiteral("缩略图读取中");
     if (photo.damaged) lines << QStringLiteral("照片文件已损坏，裁出的图片可能有灰色区域");
     if (photo.profileUnusable) lines << QStringLiteral("照片的颜色配置文件无法使用，按原始数值裁切");
     return lines.join(QLatin1Char('\n'));

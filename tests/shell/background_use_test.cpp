@@ -2,7 +2,9 @@
 #include "album/strip.h"
 #include "shell/daily_use_fixture.h"
 
+#include <QHelpEvent>
 #include <QProgressBar>
+#include <QToolTip>
 
 namespace zanfold {
 namespace {
@@ -67,16 +69,24 @@ TEST_F(DailyUse, WorkWhileThePicturesComeEqualsWorkAfterThem) {
 // before the ones in between.
 TEST_F(DailyUse, ThePhotosTheStripShowsComeFirst) {
     state->settings.SafeImport = 1;
-    const QByteArray wide = makeJpeg(gradientImage(3000, 2000));
+    const QByteArray wide = makeJpeg(gradientImage(2000, 1333));
     for (int i = 0; i < 80; ++i)
         dir.write(QStringLiteral("trip/%1.jpg").arg(i, 2, 10, QLatin1Char('0')), wide);
     answering({}, [&] { dropFolder(strip(), dir.file(QStringLiteral("trip"))); });
     ASSERT_EQ(state->Photos.size(), 80u);
+    // A photo in view still without its picture says so in its tip.
+    const int shown = state->StripCells - 1;
+    ASSERT_TRUE(state->Photos[shown].pending);
+    const QPoint cell = stripCellCorner(*state, shown) + QPoint(50, 50);
+    QHelpEvent help(QEvent::ToolTip, cell, strip()->mapToGlobal(cell));
+    QApplication::sendEvent(strip(), &help);
+    EXPECT_TRUE(QToolTip::text().endsWith(QStringLiteral("\n缩略图读取中")))
+        << QToolTip::text().toStdString();
     for (int notch = 0; notch < 60; ++notch)
         turnWheel(strip(), QPoint(60, 60), {0, -120});
     const int last = static_cast<int>(state->Photos.size()) - 1;
     ASSERT_GE(state->StripColumns * state->StripScrollPos + state->StripCells, last + 1);
-    QTRY_VERIFY_WITH_TIMEOUT(!state->Photos[last].pending, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!state->Photos[last].pending, 300000);
     EXPECT_TRUE(state->Photos[last / 2].pending);
     settlePictures(*state);
 }

@@ -70,7 +70,8 @@ QApplication& application() {
 void settlePictures(const AppState& state) {
     QElapsedTimer waited;
     waited.start();
-    while (picturesRunning(state) && waited.elapsed() < 60000)
+    // Generous: under the sanitizers every decode is many times slower.
+    while (picturesRunning(state) && waited.elapsed() < 300000)
         QTest::qWait(5);
     EXPECT_FALSE(picturesRunning(state));
 }
