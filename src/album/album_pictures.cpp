@@ -83,7 +83,8 @@ bool fill(PhotoRecord& p, Arrived& a) {
         }
         changed = true;
     }
-    if (made.facesDetected && !p.facesDetected) {
+    // A file that cannot be read has no faces to find: nothing waits for them forever.
+    if ((made.facesDetected || !made.error.isEmpty()) && !p.facesDetected) {
         p.faces = turnFaces(made.faces, QSize(made.width, made.height), turns);
         p.facesDetected = true;
         changed = true;

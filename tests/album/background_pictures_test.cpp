@@ -205,6 +205,9 @@ TEST_F(BackgroundPictures, AFileChangedMeanwhileIsMarkedAndNamed) {
     ASSERT_EQ(work->ui.messages.size(), 1u);
     EXPECT_TRUE(work->ui.messages[0].text.contains(QStringLiteral("c-wide.jpg：照片文件在导入后已被改动")))
         << work->ui.messages[0].text.toStdString();
+    // Its faces are not waited for forever either (an allocation with faces would).
+    EXPECT_TRUE(
+        waitForPictures(work->state, work->ui, {indexOf(work->state, QStringLiteral("c-wide.jpg"))}, true));
 }
 
 // The pictures made in the background join the cache: the next import of the album has them at once.
