@@ -193,7 +193,9 @@ sanitize)
     build_variant "$tsan" "-fsanitize=thread -fno-omit-frame-pointer"
     cmake --build "$tsan" --parallel "$(nproc)" --target test_album test_crop test_shell test_output test_cli \
         zanfold-cli
-    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$here/tests/sanitize/tsan.supp"
+    # The window suite starts helper processes (fork, then exec) from a process with threads; the child
+    # only execs, so TSan's refusal to go on after such a fork does not apply.
+    export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:die_after_fork=0:suppressions=$here/tests/sanitize/tsan.supp"
     # The album, canvas and window suites run with pictures arriving from the background.
     for suite in album crop shell output cli; do
         (cd "$tsan/tests/$suite" && QT_QPA_PLATFORM=offscreen "./test_$suite")

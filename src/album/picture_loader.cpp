@@ -5,8 +5,6 @@
 #include "imaging/picture.h"
 #include "imaging/regular_file.h"
 
-#include <QThread>
-
 #include <algorithm>
 #include <chrono>
 
@@ -23,13 +21,11 @@ QString changedText() {
 PictureLoader::PictureLoader(const PhotoLoad& load, int workers, bool caching)
     : load_(load), caching_(caching) {
     for (int t = 0; t < std::max(1, workers); ++t) {
-        // Below the window's priority, so it stays quick while every core makes pictures.
-        QThread* thread = QThread::create([this] {
+        threads_.emplace_back([this] {
+            // Below the window's priority, so it stays quick while every core makes pictures.
             lowerThisThreadPriority();
             work();
         });
-        thread->start();
-        threads_.push_back(thread);
     }
 }
 
@@ -41,10 +37,8 @@ PictureLoader::~PictureLoader() {
         queued_.clear();
     }
     wake_.notify_all();
-    for (QThread* thread : threads_) {
-        thread->wait();
-        delete thread;
-    }
+    for (std::thread& thread : threads_)
+        thread.join();
 }
 
 void PictureLoader::add(const std::vector<PictureJob>& jobs) {

@@ -12,9 +12,8 @@
 #include <deque>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
-
-class QThread;
 
 namespace zanfold {
 
@@ -97,7 +96,7 @@ private:
     int done_ = 0;
     int total_ = 0;
     bool quit_ = false;
-    std::vector<QThread*> threads_;
+    std::vector<std::thread> threads_;
 };
 
 } // namespace zanfold
