@@ -19,23 +19,13 @@ namespace {
 using test::RecordingUi;
 using test::TempDir;
 
-// An album of every shape import meets: landscape, portrait, turned by EXIF, and one whose data is cut off
-// (its header reads, its picture is damaged).
+// Over an album of every shape import meets (see writeMixedAlbum).
 class BackgroundPictures : public ::testing::Test {
 protected:
     TempDir dir;
     QString album;
 
-    void SetUp() override {
-        album = dir.file(QStringLiteral("trip"));
-        const QByteArray whole = test::makeJpeg(test::gradientImage(640, 480));
-        dir.write(QStringLiteral("trip/a-cut.jpg"), whole.left(whole.size() / 2));
-        test::JpegOptions turned;
-        turned.exifOrientation = 6;
-        dir.write(QStringLiteral("trip/b-turned.jpg"), test::makeJpeg(test::quadrantImage(900, 600), turned));
-        dir.write(QStringLiteral("trip/c-wide.jpg"), test::makeJpeg(test::gradientImage(1200, 700)));
-        dir.write(QStringLiteral("trip/d-tall.jpg"), test::makeJpeg(test::checkerImage(500, 800, 25)));
-    }
+    void SetUp() override { album = test::writeMixedAlbum(dir, QStringLiteral("trip")); }
 
     // A state that imported the album: the pictures at once, or from the headers with the pictures left to
     // the background (not yet delivered: a test delivers them when it wants).

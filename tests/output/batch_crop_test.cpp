@@ -473,14 +473,7 @@ TEST(HeaderImport, GivesTheWorkAndTheFilesOfAFullImport) {
         state.settings.FinishAsk = 0;
         state.Pictures = picturesWanted ? PictureMode::AtOnce : PictureMode::HeadersOnly;
         state.ThumbCacheFile = dir.file(QStringLiteral("cache/thumbnails.sqlite"));
-        const QByteArray whole = test::makeJpeg(test::gradientImage(640, 480));
-        dir.write(QStringLiteral("trip/bad.jpg"), whole.left(whole.size() / 2));
-        test::JpegOptions turned;
-        turned.exifOrientation = 6;
-        dir.write(QStringLiteral("trip/turned.jpg"), test::makeJpeg(test::quadrantImage(900, 600), turned));
-        dir.write(QStringLiteral("trip/wide.jpg"), test::makeJpeg(test::gradientImage(1200, 700)));
-        dir.write(QStringLiteral("trip/tall.jpg"), test::makeJpeg(test::checkerImage(500, 800, 25)));
-        EXPECT_EQ(ALBUM_OPEN(state, ui, dir.file(QStringLiteral("trip")), true), 1);
+        EXPECT_EQ(ALBUM_OPEN(state, ui, test::writeMixedAlbum(dir, QStringLiteral("trip")), true), 1);
         test::addToWork(state, ui,
                         test::addLibraryTemplate(state, QStringLiteral("T"),
                                                  {{'A', 3, 640, 360, 2}, {'B', 3, 360, 640, 2}}));

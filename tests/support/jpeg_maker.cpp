@@ -1,5 +1,7 @@
 #include "support/jpeg_maker.h"
 
+#include "support/temp_dir.h"
+
 #include <QBuffer>
 
 #include <cmath>
@@ -155,6 +157,17 @@ QImage solidImage(int width, int height, QRgb colour) {
     QImage img(width, height, QImage::Format_RGB888);
     img.fill(colour);
     return img;
+}
+
+QString writeMixedAlbum(TempDir& dir, const QString& folder) {
+    const QByteArray whole = makeJpeg(gradientImage(640, 480));
+    dir.write(folder + QStringLiteral("/a-cut.jpg"), whole.left(whole.size() / 2));
+    JpegOptions turned;
+    turned.exifOrientation = 6;
+    dir.write(folder + QStringLiteral("/b-turned.jpg"), makeJpeg(quadrantImage(900, 600), turned));
+    dir.write(folder + QStringLiteral("/c-wide.jpg"), makeJpeg(gradientImage(1200, 700)));
+    dir.write(folder + QStringLiteral("/d-tall.jpg"), makeJpeg(checkerImage(500, 800, 25)));
+    return dir.file(folder);
 }
 
 double meanAbsDiff(const QImage& a, const QImage& b) {

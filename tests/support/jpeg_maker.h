@@ -2,8 +2,11 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 namespace zanfold::test {
+
+class TempDir;
 
 // How a test JPEG is written: every kind of file cameras and editors produce.
 struct JpegOptions {
@@ -29,6 +32,11 @@ QImage gradientImage(int width, int height);          // smooth red/green ramps,
 QImage checkerImage(int width, int height, int cell); // black and white squares
 QImage quadrantImage(int width, int height);          // red, green, blue, yellow quarters
 QImage solidImage(int width, int height, QRgb colour);
+
+// Writes into `folder` of `dir` an album of every shape import meets: a-cut.jpg (its data cut off: the header
+// reads, the picture is damaged), b-turned.jpg (stored 900 x 600, EXIF orientation 6), c-wide.jpg (1200 x
+// 700) and d-tall.jpg (500 x 800). Its path.
+QString writeMixedAlbum(TempDir& dir, const QString& folder);
 
 // Mean absolute difference per channel of two pictures of the same size (255 when the sizes differ).
 double meanAbsDiff(const QImage& a, const QImage& b);
