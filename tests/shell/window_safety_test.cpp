@@ -79,7 +79,7 @@ protected:
 // A folder dropped during an import used to start a second import inside the first, whose workers went on
 // writing into the replaced catalogue.
 TEST_F(Safety, DuringAnImportTheWindowTakesNoInput) {
-    const QString first = album(QStringLiteral("first"), 24);
+    const QString first = manySmallPhotos(dir, QStringLiteral("first"), 1000);
     const QString second = album(QStringLiteral("second"), 3);
     MainWindow& window = live->window;
     QWidget* strip = window.stripPanel();
@@ -106,7 +106,7 @@ TEST_F(Safety, DuringAnImportTheWindowTakesNoInput) {
     EXPECT_EQ(window.canvasPanel()->cursor().shape(), Qt::ArrowCursor);
     // The first album, whole, and nothing of the second.
     EXPECT_EQ(state->AlbumPath, first);
-    ASSERT_EQ(state->Photos.size(), 24u);
+    ASSERT_EQ(state->Photos.size(), 1000u);
     for (const QString& name : fileNames())
         EXPECT_TRUE(QFile::exists(first + QLatin1Char('/') + name)) << name.toStdString();
     // Afterwards the window takes input again.
