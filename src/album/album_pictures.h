@@ -1,6 +1,7 @@
 #pragma once
 
 #include "album/picture_loader.h"
+#include "album/thumb_cache.h"
 #include "core/app_state.h"
 #include "core/ui.h"
 

@@ -1,5 +1,6 @@
 #include "album/picture_loader.h"
 
+#include "album/thumb_cache.h"
 #include "core/thread_priority.h"
 #include "imaging/faces.h"
 #include "imaging/picture.h"
@@ -147,26 +148,7 @@ PhotoPicture PictureLoader::make(const PictureJob& job) const {
     made.path = job.path;
     made.identity = job.identity;
     made.orientation = job.orientation;
-    if (job.picture && job.hit) {
-        const CachedThumb& hit = *job.hit;
-        made.thumb = cachedImage(hit.jpeg);
-        if (!made.thumb.isNull()) {
-            made.picture = true;
-            made.cached = true;
-            made.damaged = hit.damaged;
-            made.profileUnusable = hit.profileUnusable;
-            made.width = hit.width;
-            made.height = hit.height;
-            if (load_.density > 1 && !hit.screenJpeg.isEmpty()) {
-                made.screenThumb = cachedImage(hit.screenJpeg);
-                made.screenThumb.setDevicePixelRatio(hit.density);
-            }
-            made.facesDetected = hit.facesDetected;
-            made.faces = hit.faces;
-            if (!job.faces || hit.facesDetected) return made;
-        }
-    }
-    if (job.picture && !made.picture) {
+    if (job.picture) {
         PhotoRecord photo;
         PhotoLoad load = load_;
         load.findFaces = job.faces;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "album/album_import.h"
-#include "album/thumb_cache.h"
 #include "core/records.h"
 
 #include <QImage>
@@ -11,7 +10,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -23,9 +21,8 @@ struct PictureJob {
     QString path;
     FileIdentity identity;
     int orientation = 1;
-    bool picture = true;                 // the thumbnails and the damaged mark
-    bool faces = false;                  // the faces
-    std::optional<CachedThumb> hit = {}; // the cache's row: the thumbnails come from its small JPEGs
+    bool picture = true; // the thumbnails and the damaged mark
+    bool faces = false;  // the faces
 };
 
 // What a worker made of a job, in the photo's own orientation (no quarter turns of the user applied).
@@ -43,7 +40,6 @@ struct PhotoPicture {
     int width = 0; // the photo as shown, without the user's turns
     int height = 0;
     QString error;        // the file could not be decoded (or no longer is the one the record was made from)
-    bool cached = false;  // came from the thumbnail cache
     QByteArray cacheJpeg; // a fresh decode's thumbnails as the cache keeps them
     QByteArray cacheScreen;
 };
@@ -78,7 +74,6 @@ public:
     bool idle() const; // not busy, and every result taken
     // A new count starts (the indicator shows only the work still to come).
     void resetCounts();
-    const PhotoLoad& load() const { return load_; }
 
 private:
     void work();
