@@ -6,7 +6,8 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$here/build"
 
 base_packages=(cmake ninja-build g++ pkg-config qt6-base-dev librsvg2-bin qt6-qpa-plugins
-               qt6-translations-l10n libqt6sql6-sqlite libjpeg62-turbo-dev liblcms2-dev libdlib-dev googletest libgtest-dev)
+               qt6-translations-l10n libqt6sql6-sqlite libjpeg62-turbo-dev liblcms2-dev libdlib-dev googletest libgtest-dev
+               libheif-dev libtiff-dev libwebp-dev libexif-dev)
 
 # The cross-build for Windows: MinGW-w64, Wine to run its tests, NSIS for the installer, and what the
 # libraries' sources are built with.

@@ -7,6 +7,7 @@
 #include "core/text.h"
 #include "core/worker_pool.h"
 #include "crop/work_templates.h"
+#include "imaging/exif_info.h"
 #include "imaging/faces.h"
 #include "imaging/file_utils.h"
 #include "imaging/orientation.h"
@@ -93,6 +94,14 @@ void setPicture(PhotoRecord& photo, const ImageSource& source, const QImage& thu
     photo.preview = QImage();
 }
 
+// When it was taken: the camera's time, else the file's (as the clock showed it then).
+void setCapture(PhotoRecord& photo, const std::optional<qint64>& taken, const QString& camera,
+                FileIdentity identity) {
+    photo.takenByCamera = taken.has_value();
+    photo.taken = taken ? *taken : localClockMs(identity.modifiedNs);
+    photo.camera = camera;
+}
+
 // The record as loadPhotoFile would have filled it, from a cache row; false when the row cannot be read.
 bool fromCache(PhotoRecord& photo, const QString& path, FileIdentity stamp, const CachedThumb& hit,
                double density) {
@@ -102,6 +111,13 @@ bool fromCache(PhotoRecord& photo, const QString& path, FileIdentity stamp, cons
                hit.profileUnusable, hit.width, hit.height);
     photo.facesDetected = hit.facesDetected;
     photo.faces = hit.faces;
+    if (hit.captureKnown) {
+        setCapture(photo, hit.taken, hit.camera, stamp);
+    } else {
+        // A row of an earlier version: the header says it.
+        const PictureInfo info = probe(path);
+        setCapture(photo, info.taken, info.camera, stamp);
+    }
     // A screen of density 1 leaves the second picture in the cache: it would only take memory.
     photo.screenThumb = density <= 1 || hit.screenJpeg.isEmpty()
                             ? QImage()
@@ -117,14 +133,29 @@ bool fitsScreen(const CachedThumb& hit, double density) {
 // What the cache keeps of a decoded record.
 CacheRow cacheRow(const PhotoRecord& photo, FileIdentity stamp, const QByteArray& jpeg,
                   const QByteArray& screen) {
-    return {photo.image.file,
-            stamp,
-            {jpeg, photo.width, photo.height, photo.image.orientation, photo.damaged, photo.profileUnusable,
-             photo.facesDetected, photo.faces, screen,
-             screen.isEmpty() ? 1.0 : photo.screenThumb.devicePixelRatio()}};
+    CachedThumb row = captureRow(photo);
+    row.jpeg = jpeg;
+    row.width = photo.width;
+    row.height = photo.height;
+    row.orientation = photo.image.orientation;
+    row.damaged = photo.damaged;
+    row.profileUnusable = photo.profileUnusable;
+    row.facesDetected = photo.facesDetected;
+    row.faces = photo.faces;
+    row.screenJpeg = screen;
+    row.density = screen.isEmpty() ? 1.0 : photo.screenThumb.devicePixelRatio();
+    return {photo.image.file, stamp, row};
 }
 
 } // namespace
+
+CachedThumb captureRow(const PhotoRecord& photo) {
+    CachedThumb row;
+    row.captureKnown = true;
+    if (photo.takenByCamera) row.taken = photo.taken;
+    row.camera = photo.camera;
+    return row;
+}
 
 qint64 thumbCacheLimit(const AppState& state) {
     return static_cast<qint64>(state.settings.ThumbCacheMB) * 1024 * 1024;
@@ -158,6 +189,7 @@ QString loadPhotoFile(PhotoRecord& photo, const QString& path, const PhotoLoad& 
     const PictureInfo info = probe(path);
     if (!info.ok()) return info.error.isEmpty() ? QStringLiteral("不是可以读取的图片") : info.error;
     const ImageSource source{path, load.autoOrient ? info.orientation : 1, 0, identity};
+    setCapture(photo, info.taken, info.camera, identity);
     const bool turned = source.orientation >= 5;
     const int width = turned ? info.size.height() : info.size.width();
     const int height = turned ? info.size.width() : info.size.height();
@@ -195,7 +227,15 @@ QString loadPhotoFile(PhotoRecord& photo, const QString& path, const PhotoLoad& 
 }
 
 QStringList albumFiles(const QString& folder) {
-    return listFiles(folder, QStringLiteral("*.jpg")) + listFiles(folder, QStringLiteral("*.jpeg"));
+    // JPEGs come first, as they always did; the other kinds follow together, by name.
+    QStringList others;
+    for (const char* pattern : {"*.heic", "*.heif", "*.png", "*.tif", "*.tiff", "*.webp"})
+        others += listFiles(folder, QString::fromLatin1(pattern));
+    std::sort(others.begin(), others.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    return listFiles(folder, QStringLiteral("*.jpg")) + listFiles(folder, QStringLiteral("*.jpeg")) + others;
 }
 
 void ALBUM_RESET(AppState& state, Ui& ui) {
@@ -298,6 +338,8 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
             const PhotoRecord& p = photos[i];
             if (!fresh[i].isEmpty())
                 rows.push_back(cacheRow(p, stamps[i], fresh[i], freshScreen[i]));
+            else if (hits[i] && p.hasImage && !hits[i]->captureKnown)
+                rows.push_back(cacheRow(p, stamps[i], hits[i]->jpeg, hits[i]->screenJpeg));
             else if (hits[i] && p.hasImage)
                 used.push_back(p.image.file);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "album/thumb_cache.h"
+
 #include "core/app_state.h"
 #include "core/ui.h"
 #include "imaging/picture.h"
@@ -49,6 +51,9 @@ QString loadPhotoFile(PhotoRecord& photo, const QString& path, const PhotoLoad& 
 
 // The thumbnail cache's bound in bytes, from the settings.
 qint64 thumbCacheLimit(const AppState& state);
+
+// When and with what a record's photo was taken, as a cache row keeps it (the rest of the row empty).
+CachedThumb captureRow(const PhotoRecord& photo);
 // After a photo was decoded anew (a reload): its row in the thumbnail cache is refreshed, and its thumbnail
 // made the one the cache gives back.
 void rememberThumbnail(const AppState& state, PhotoRecord& photo, ThumbMode mode);

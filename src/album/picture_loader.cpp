@@ -171,6 +171,7 @@ PhotoPicture PictureLoader::make(const PictureJob& job) const {
             // The thumbnails become the ones the cache will give back, so hits and misses look alike.
             made.cacheJpeg = settleThumbnail(made.thumb);
             made.cacheScreen = settleScreenThumbnail(made.screenThumb);
+            made.cacheCapture = captureRow(photo);
         }
         return made;
     }

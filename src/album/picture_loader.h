@@ -1,5 +1,7 @@
 #pragma once
 
+#include "album/thumb_cache.h"
+
 #include "album/album_import.h"
 #include "core/records.h"
 
@@ -42,6 +44,7 @@ struct PhotoPicture {
     QString error;        // the file could not be decoded (or no longer is the one the record was made from)
     QByteArray cacheJpeg; // a fresh decode's thumbnails as the cache keeps them
     QByteArray cacheScreen;
+    CachedThumb cacheCapture; // when and with what it was taken, for the cache
 };
 
 // Makes pictures and faces on worker threads, in the background: jobs are taken from a queue (the ones

@@ -173,6 +173,14 @@ bool ThumbCache::open(const QString& file, QSqlError* failure) {
                     q.exec(QStringLiteral("ALTER TABLE thumbs ADD COLUMN screen BLOB")));
         ok = ok && (columns.contains(QStringLiteral("density")) ||
                     q.exec(QStringLiteral("ALTER TABLE thumbs ADD COLUMN density REAL")));
+        // Rows of earlier versions do not say when their photos were taken (captured NULL): that is read
+        // from the photo's header.
+        ok = ok && (columns.contains(QStringLiteral("captured")) ||
+                    q.exec(QStringLiteral("ALTER TABLE thumbs ADD COLUMN captured INTEGER")));
+        ok = ok && (columns.contains(QStringLiteral("taken")) ||
+                    q.exec(QStringLiteral("ALTER TABLE thumbs ADD COLUMN taken INTEGER")));
+        ok = ok && (columns.contains(QStringLiteral("camera")) ||
+                    q.exec(QStringLiteral("ALTER TABLE thumbs ADD COLUMN camera TEXT")));
         // A file that is not a database, or a damaged one, fails here rather than at the first lookup.
         ok = ok && q.exec(QStringLiteral("SELECT COALESCE(MAX(used), 0) FROM thumbs")) && q.next();
         if (ok) {
@@ -201,9 +209,9 @@ void ThumbCache::close() {
 std::optional<CachedThumb> ThumbCache::find(const QString& path, FileIdentity stamp, int mode) {
     if (!usable() || !stamp.valid()) return std::nullopt;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.prepare(
-        QStringLiteral("SELECT width, height, orientation, damaged, jpeg, faces, screen, density FROM thumbs "
-                       "WHERE path = ? AND size = ? AND mtime = ? AND ctime = ? AND mode = ?"));
+    q.prepare(QStringLiteral("SELECT width, height, orientation, damaged, jpeg, faces, screen, density, "
+                             "taken, camera, captured FROM thumbs "
+                             "WHERE path = ? AND size = ? AND mtime = ? AND ctime = ? AND mode = ?"));
     q.addBindValue(path);
     q.addBindValue(stamp.size);
     q.addBindValue(stamp.modifiedNs);
@@ -226,6 +234,9 @@ std::optional<CachedThumb> ThumbCache::find(const QString& path, FileIdentity st
     }
     t.screenJpeg = q.value(6).toByteArray();
     t.density = t.screenJpeg.isEmpty() || q.value(7).isNull() ? 1.0 : q.value(7).toDouble();
+    t.captureKnown = q.value(10).toInt() == 1;
+    if (!q.value(8).isNull()) t.taken = q.value(8).toLongLong();
+    t.camera = q.value(9).toString();
     if (t.jpeg.isEmpty() || t.width <= 0 || t.height <= 0) return std::nullopt;
     return t;
 }
@@ -239,9 +250,10 @@ void ThumbCache::store(const std::vector<CacheRow>& rows, int mode, const std::v
     }
     const qint64 now = ++clock_;
     QSqlQuery insert(db);
-    insert.prepare(QStringLiteral("INSERT OR REPLACE INTO thumbs (path, size, mtime, ctime, mode, width, "
-                                  "height, orientation, damaged, jpeg, used, faces, screen, density) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    insert.prepare(QStringLiteral(
+        "INSERT OR REPLACE INTO thumbs (path, size, mtime, ctime, mode, width, "
+        "height, orientation, damaged, jpeg, used, faces, screen, density, taken, camera, captured) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     bool ok = true;
     QSqlError failed; // the first statement that failed, whose reason is the real one
     auto run = [&](QSqlQuery& q) {
@@ -267,6 +279,10 @@ void ThumbCache::store(const std::vector<CacheRow>& rows, int mode, const std::v
         insert.addBindValue(row.thumb.screenJpeg.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
                                                            : QVariant(row.thumb.screenJpeg));
         insert.addBindValue(row.thumb.density);
+        insert.addBindValue(row.thumb.taken ? QVariant(*row.thumb.taken)
+                                            : QVariant(QMetaType(QMetaType::LongLong)));
+        insert.addBindValue(row.thumb.camera);
+        insert.addBindValue(row.thumb.captureKnown ? 1 : 0);
         run(insert);
     }
     QSqlQuery touch(db);

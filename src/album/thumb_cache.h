@@ -27,6 +27,10 @@ struct CachedThumb {
     // The thumbnail for a high-density screen and that density; empty and 1 when it was made for density 1.
     QByteArray screenJpeg{};
     double density = 1;
+    // When and with what it was taken, as the header says; rows of earlier versions do not know it.
+    bool captureKnown = false;
+    std::optional<qint64> taken{};
+    QString camera{};
 };
 
 // The faces as the cache keeps them ("x y w h confidence" per face, ";" between faces), and back; nullopt

@@ -76,6 +76,11 @@ struct PhotoRecord {
     bool profileUnusable = false; // its embedded colour profile could not be used: shown and cut as stored
     bool facesDetected = false;   // `faces` holds what detection found (maybe none); false: never looked
     std::vector<FaceBox> faces;
+    // When it was taken, in milliseconds on its camera's clock (EXIF, no time zone); the file's modification
+    // time in local time when the camera recorded none (`takenByCamera` false).
+    qint64 taken = 0;
+    bool takenByCamera = false;
+    QString camera; // make, model and serial number; "" when not recorded
 };
 
 struct SpecRecord {

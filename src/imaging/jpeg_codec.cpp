@@ -60,74 +60,6 @@ template <typename F> bool guarded(ErrorManager& err, F&& body) {
     return true;
 }
 
-quint16 read16(const uchar* p, bool bigEndian) {
-    return bigEndian ? quint16(p[0] << 8 | p[1]) : quint16(p[1] << 8 | p[0]);
-}
-
-quint32 read32(const uchar* p, bool bigEndian) {
-    return bigEndian ? quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3]
-                     : quint32(p[3]) << 24 | quint32(p[2]) << 16 | quint32(p[1]) << 8 | p[0];
-}
-
-// The orientation tag (0x0112) of IFD0 in an APP1 "Exif" segment; 1 when absent or malformed.
-int exifOrientation(const uchar* data, unsigned length) {
-    if (length < 14 || std::memcmp(data, "Exif\0\0", 6) != 0) return 1;
-    const uchar* tiff = data + 6;
-    const unsigned size = length - 6;
-    bool big;
-    if (tiff[0] == 'M' && tiff[1] == 'M')
-        big = true;
-    else if (tiff[0] == 'I' && tiff[1] == 'I')
-        big = false;
-    else
-        return 1;
-    if (read16(tiff + 2, big) != 42) return 1;
-    const quint32 ifd = read32(tiff + 4, big);
-    if (ifd > size - 2) return 1;
-    const unsigned entries = read16(tiff + ifd, big);
-    for (unsigned i = 0; i < entries; ++i) {
-        const quint64 at = quint64(ifd) + 2 + quint64(i) * 12;
-        if (at + 12 > size) return 1;
-        const uchar* e = tiff + at;
-        if (read16(e, big) != 0x0112) continue;
-        const int value = read16(e + 8, big); // a SHORT sits at the start of the value field
-        return value >= 1 && value <= 8 ? value : 1;
-    }
-    return 1;
-}
-
-// The thumbnail a camera embeds in the EXIF segment (IFD1's JPEGInterchangeFormat and its length): the JPEG
-// bytes, or empty when there is none or it lies outside the segment.
-QByteArray embeddedThumbnail(const uchar* data, unsigned length) {
-    if (length < 14 || std::memcmp(data, "Exif\0\0", 6) != 0) return {};
-    const uchar* tiff = data + 6;
-    const quint64 size = length - 6;
-    const bool big = tiff[0] == 'M' && tiff[1] == 'M';
-    if (!big && !(tiff[0] == 'I' && tiff[1] == 'I')) return {};
-    if (read16(tiff + 2, big) != 42) return {};
-    const quint64 ifd0 = read32(tiff + 4, big);
-    if (ifd0 + 2 > size) return {};
-    const quint64 next = ifd0 + 2 + quint64(read16(tiff + ifd0, big)) * 12;
-    if (next + 4 > size) return {};
-    const quint64 ifd1 = read32(tiff + next, big);
-    if (ifd1 == 0 || ifd1 + 2 > size) return {};
-    quint64 offset = 0, bytes = 0;
-    const unsigned entries = read16(tiff + ifd1, big);
-    for (unsigned i = 0; i < entries; ++i) {
-        const quint64 at = ifd1 + 2 + quint64(i) * 12;
-        if (at + 12 > size) return {};
-        const uchar* e = tiff + at;
-        const quint16 tag = read16(e, big);
-        // LONG values; a SHORT sits at the start of the value field.
-        const quint64 value = read16(e + 2, big) == 3 ? read16(e + 8, big) : read32(e + 8, big);
-        if (tag == 0x0201) offset = value;
-        if (tag == 0x0202) bytes = value;
-    }
-    if (offset == 0 || bytes < 4 || offset + bytes > size || tiff[offset] != 0xFF || tiff[offset + 1] != 0xD8)
-        return {};
-    return QByteArray(reinterpret_cast<const char*>(tiff + offset), static_cast<qsizetype>(bytes));
-}
-
 // Feeds libjpeg from the file in plain reads of kChunk bytes. A file that ends early, or whose read fails,
 // ends in an inserted end-of-image marker and a warning: the decoder fills in the rest and the photo counts
 // as damaged, as for any cut file.
@@ -183,8 +115,7 @@ struct JpegReader::Impl {
     bool headerRead = false;
     bool decoded = false;
     bool jpeg = false;
-    int orientation = 1;
-    QByteArray exifThumbnail;
+    ExifInfo exif;
     QByteArray iccProfile;
     bool profileRejected = false;
     QString error;
@@ -255,8 +186,8 @@ JpegReader::JpegReader(const QString& path) : d(std::make_unique<Impl>(path)) {
     for (jpeg_saved_marker_ptr m = d->cinfo.marker_list; m; m = m->next) {
         // The first APP1 that is EXIF (others hold XMP) carries the orientation.
         if (m->marker == JPEG_APP0 + 1 && m->data_length >= 6 && std::memcmp(m->data, "Exif\0\0", 6) == 0) {
-            d->orientation = exifOrientation(m->data, m->data_length);
-            d->exifThumbnail = embeddedThumbnail(m->data, m->data_length);
+            d->exif = readExif(
+                QByteArray(reinterpret_cast<const char*>(m->data), static_cast<qsizetype>(m->data_length)));
             break;
         }
     }
@@ -301,8 +232,8 @@ QSize JpegReader::size() const {
                 : QSize();
 }
 
-int JpegReader::orientation() const {
-    return d->orientation;
+const ExifInfo& JpegReader::exif() const {
+    return d->exif;
 }
 
 bool JpegReader::damaged() const {
@@ -311,10 +242,6 @@ bool JpegReader::damaged() const {
 
 bool JpegReader::profileRejected() const {
     return d->profileRejected;
-}
-
-QByteArray JpegReader::exifThumbnail() const {
-    return d->exifThumbnail;
 }
 
 QByteArray JpegReader::iccProfile() const {

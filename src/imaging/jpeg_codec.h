@@ -10,6 +10,7 @@
 
 #include "core/records.h"
 #include "imaging/colour.h"
+#include "imaging/exif_info.h"
 
 namespace zanfold {
 
@@ -36,16 +37,15 @@ public:
     // The file as it was when opened (invalid when it did not open).
     FileIdentity identity() const;
     QString error() const;
-    QSize size() const;      // stored pixel size
-    int orientation() const; // EXIF orientation 1..8, 1 when none is recorded
+    QSize size() const; // stored pixel size
+    // What the EXIF data says: orientation, capture time, camera, the embedded thumbnail.
+    const ExifInfo& exif() const;
     // The decoder met corrupt data (a truncated file, damaged scans) and filled in what it could not read.
     bool damaged() const;
     // The embedded colour profile could not be used (colourPlan() said so): the pixels stay as they are.
     bool profileRejected() const;
     // The embedded ICC profile, reassembled from its chunks; empty when there is none.
     QByteArray iccProfile() const;
-    // The small JPEG a camera embeds in the EXIF data, as stored (its own orientation); empty when none.
-    QByteArray exifThumbnail() const;
     // The way from the embedded profile to sRGB.
     ColourPlan colourPlan();
     // The photo is stored as CMYK (or YCCK): its rows are converted to RGB while decoding.

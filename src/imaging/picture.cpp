@@ -7,7 +7,6 @@
 #include "imaging/resample.h"
 
 #include <QBuffer>
-#include <QColorSpace>
 #include <QImageReader>
 
 #include <optional>
@@ -124,7 +123,7 @@ Rendered renderJpeg(JpegReader& reader, const ImageSource& source, const Request
     return done;
 }
 
-// A picture of another kind than JPEG from the file's bytes.
+// A mask or other picture Qt reads, from the file's bytes.
 QImage readOther(const QByteArray& bytes, QString* error) {
     QBuffer buffer;
     buffer.setData(bytes);
@@ -141,11 +140,9 @@ Rendered renderOther(JpegReader& opened, const ImageSource& source, const Reques
     QString error;
     const QByteArray bytes = opened.otherPicture(&error);
     if (!error.isEmpty()) return {{}, error};
-    QImage picture = readOther(bytes, &error);
-    if (picture.isNull()) return {{}, error};
-    // Pictures of other kinds carry their colour space with them; Qt converts those itself.
-    if (req.manageColour && picture.colorSpace().isValid() && picture.colorSpace() != QColorSpace::SRgb)
-        picture.convertToColorSpace(QColorSpace::SRgb);
+    const StoredPicture stored = decodeStoredPicture(pictureKindOf(bytes.left(16)), bytes);
+    if (!stored.error.isEmpty()) return {{}, stored.error};
+    QImage picture = stored.image;
     if (picture.hasAlphaChannel()) {
         // Transparent parts show the background, as they would behind the photo.
         QImage flat(picture.size(), QImage::Format_RGB888);
@@ -175,7 +172,15 @@ Rendered renderOther(JpegReader& opened, const ImageSource& source, const Reques
         resampler.pushRow(y, picture.constScanLine(y), 0);
         if (greyResampler) greyResampler->pushRow(y, picture.constScanLine(y), 0);
     }
-    Rendered done{applyOrient(resampler.finish(), plan.orient), {}};
+    // As for RGB JPEGs: the profile converts the finished output, whose pixels are few.
+    const ColourPlan colour = req.manageColour ? colourPlanFor(stored.icc, DecodedPixels::Rgb) : ColourPlan{};
+    QImage out = resampler.finish();
+    if (colour.transform) {
+        for (int y = 0; y < out.height(); ++y)
+            colour.transform->toSrgb(out.constScanLine(y), out.scanLine(y), out.width());
+    }
+    Rendered done{applyOrient(out, plan.orient), {}, stored.damaged};
+    done.profileUnusable = colour.rejected;
     if (greyResampler) done.grey = greyPicture(greyResampler->finish(), plan.orient);
     return done;
 }
@@ -209,24 +214,25 @@ PictureInfo probe(const QString& path) {
         }
         info.kind = PictureKind::Jpeg;
         info.size = reader.size();
-        info.orientation = reader.orientation();
-        info.exifThumbnail = reader.exifThumbnail();
+        info.orientation = reader.exif().orientation;
+        info.exifThumbnail = reader.exif().thumbnail;
+        info.taken = reader.exif().taken;
+        info.camera = reader.exif().camera;
         return info;
     }
     const QByteArray bytes = reader.otherPicture(&info.error);
     if (!info.error.isEmpty()) return info;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader other(&buffer);
-    other.setDecideFormatFromContent(true);
-    const QSize size = other.canRead() ? other.size() : QSize();
-    if (!size.isValid() || size.isEmpty()) {
-        info.error = other.errorString();
+    const PictureKind kind = pictureKindOf(bytes.left(16));
+    const StoredHeader header = readStoredHeader(kind, bytes);
+    if (!header.error.isEmpty()) {
+        info.error = header.error;
         return info;
     }
-    info.kind = PictureKind::Other;
-    info.size = size;
+    info.kind = kind == PictureKind::None ? PictureKind::Other : kind;
+    info.size = header.size;
+    info.orientation = header.orientation;
+    info.taken = header.exif.taken;
+    info.camera = header.exif.camera;
     return info;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/records.h"
+#include "imaging/other_codecs.h"
 
 #include <QImage>
 #include <QRect>
@@ -8,17 +9,19 @@
 #include <QSize>
 #include <QString>
 
-namespace zanfold {
+#include <optional>
 
-enum class PictureKind { None, Jpeg, Other };
+namespace zanfold {
 
 // What a file holds, read from its header only (never its pixels), recognised by content, not by name.
 struct PictureInfo {
     PictureKind kind = PictureKind::None;
     QSize size;          // stored pixel size
-    int orientation = 1; // EXIF orientation 1..8 (JPEG only)
+    int orientation = 1; // the EXIF or TIFF orientation 1..8 that makes it upright
     QByteArray
         exifThumbnail; // the camera's embedded thumbnail (JPEG bytes, stored orientation); may be empty
+    std::optional<qint64> taken; // capture time on the camera's clock (see ExifInfo)
+    QString camera;              // the camera's name, "" when not recorded
     QString error;
     bool ok() const { return kind != PictureKind::None; }
 };

@@ -117,11 +117,14 @@ TEST_F(Import, StatusTextOfASmallAlbum) {
     EXPECT_EQ(ui.status[1], QStringLiteral(" 2          3.jpg  ( 400 × 300 )"));
 }
 
-TEST_F(Import, FolderWithoutJpegsChangesNothing) {
+TEST_F(Import, FolderWithoutPhotosChangesNothing) {
     dir.write(QStringLiteral("good/1.jpg"), jpeg(400, 300));
     ASSERT_EQ(ALBUM_OPEN(state, ui, album(QStringLiteral("good")), false), 1);
-    dir.write(QStringLiteral("png/1.png"), "x");
-    EXPECT_EQ(ALBUM_OPEN(state, ui, album(QStringLiteral("png")), false), 0);
+    // Pictures of kinds an album does not take.
+    dir.write(QStringLiteral("other/1.bmp"), "x");
+    dir.write(QStringLiteral("other/2.gif"), "x");
+    dir.write(QStringLiteral("other/3.jpg.txt"), "x");
+    EXPECT_EQ(ALBUM_OPEN(state, ui, album(QStringLiteral("other")), false), 0);
     EXPECT_EQ(ui.lastMessage().text, QStringLiteral("所选相册没有照片！"));
     EXPECT_EQ(ui.lastMessage().icon, Icon::Warning);
     EXPECT_EQ(state.AlbumPath, album(QStringLiteral("good")));

@@ -381,7 +381,7 @@ TEST(OtherKinds, PngNamedJpgIsReadByContent) {
     const QString path = dir.write(QStringLiteral("IMG_1.JPG"), test::makePng(picture));
     const PictureInfo info = probe(path);
     ASSERT_TRUE(info.ok());
-    EXPECT_EQ(info.kind, PictureKind::Other);
+    EXPECT_EQ(info.kind, PictureKind::Png);
     EXPECT_EQ(info.size, QSize(40, 30));
     const Rendered thumb = thumbnail(sourceOf(path), 40, 30, ThumbMode::Fast);
     ASSERT_TRUE(thumb.ok());

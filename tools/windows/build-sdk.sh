@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libraries the Windows program links (Qt, ICU, libjpeg-turbo, lcms2, SQLite, dlib and
-# GoogleTest) with MinGW-w64 from Debian's sources of the versions the Linux build uses, into a versioned
+# Builds the libraries the Windows program links (Qt, ICU, libjpeg-turbo, lcms2, SQLite, dlib, GoogleTest,
+# and for photos of other kinds zlib, libtiff, libwebp, libexif, libde265, x265 and libheif) with MinGW-w64 from Debian's sources of the versions the Linux build uses, into a versioned
 # folder outside the work tree. A folder that is complete is reused; a build that stopped goes on from
 # the library it stopped at.
 # Usage: tools/windows/build-sdk.sh            prints the SDK folder on its last line
@@ -32,7 +32,8 @@ sdk="$cache/windows-sdk-qt$qt-icu$icu-jpeg$jpeg-lcms$lcms-sqlite$sqlite-dlib$dli
 work="$cache/windows-build"
 
 # Each part of the SDK, in the order it is built; a part that is there already is kept.
-parts=(sqlite icu qt jpeg lcms dlib gtest translations)
+# Parts added later come last, so a folder built before them only gains them.
+parts=(sqlite icu qt jpeg lcms dlib gtest translations zlib tiff webp exif de265 x265 heif)
 whole=yes
 for part in "${parts[@]}"; do
     [ -f "$sdk/.done-$part" ] || whole=no
@@ -45,6 +46,8 @@ fi
 "$here/fetch-sources.sh" "$cache/windows-sources" >&2
 mkdir -p "$sdk" "$work"
 export ZANFOLD_WINDOWS_SDK="$sdk"
+# Libraries that look for others through pkg-config find the SDK's, never the machine's.
+export PKG_CONFIG_LIBDIR="$sdk/lib/pkgconfig"
 toolchain="$here/mingw-w64.cmake"
 host=x86_64-w64-mingw32
 cross_env=(CC="$host-gcc-posix" CXX="$host-g++-posix" AR="$host-gcc-ar-posix" RANLIB="$host-gcc-ranlib-posix")
@@ -61,6 +64,11 @@ unpack() {
         touch "$work/$folder/.unpacked"
     fi
     echo "$work/$folder"
+}
+
+# The upstream tarball of a source package at the version installed here (never its signature).
+tarball_of() {
+    ls "$sources/$1_$(upstream_of "$2").orig.tar."* | grep -v '\.asc$' | head -1
 }
 
 # Runs one library's build unless it finished before, and times it.
@@ -174,6 +182,95 @@ build_translations() {
     # Qt's own texts of the standard dialogs and buttons: the same files on every system.
     mkdir -p "$sdk/translations"
     cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$sdk/translations/"
+}
+
+# A static library for each: the program is then one executable beside Qt's DLLs.
+static_cmake=(-G Ninja -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+              -DCMAKE_INSTALL_PREFIX="$sdk" -DBUILD_SHARED_LIBS=OFF)
+
+build_zlib() {
+    local src version objects=() file
+    version="$(upstream_of zlib1g-dev)"
+    src="$(unpack "$(tarball_of zlib zlib1g-dev)")"
+    # Debian's tarball leaves out the Windows makefiles; the library is its top-level C files.
+    mkdir -p "$src/build" "$sdk/include" "$sdk/lib/pkgconfig"
+    for file in "$src"/*.c; do
+        objects+=("$src/build/$(basename "${file%.c}").o")
+        "$host-gcc-posix" -O2 -c "$file" -o "${objects[-1]}"
+    done
+    "$host-gcc-ar-posix" rcs "$sdk/lib/libz.a" "${objects[@]}"
+    cp "$src/zlib.h" "$src/zconf.h" "$sdk/include/"
+    printf 'prefix=%s\nName: zlib\nDescription: zlib\nVersion: %s\nLibs: -L${prefix}/lib -lz\nCflags: -I${prefix}/include\n' \
+        "$sdk" "$version" > "$sdk/lib/pkgconfig/zlib.pc"
+}
+
+build_tiff() {
+    local src
+    src="$(unpack "$(tarball_of tiff libtiff-dev)")"
+    # Deflate and JPEG inside TIFF, as scanners and cameras write them; no tools, tests or documents.
+    cmake -S "$src" -B "$src/build" "${static_cmake[@]}" -Dzlib=ON -Djpeg=ON -Dold-jpeg=ON -Dwebp=OFF \
+        -Dlzma=OFF -Dzstd=OFF -Dlerc=OFF -Djbig=OFF -Dlibdeflate=OFF -Dcxx=OFF -Dtiff-tools=OFF \
+        -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dtiff-opengl=OFF
+    cmake --build "$src/build" --parallel "$jobs"
+    cmake --install "$src/build"
+}
+
+build_webp() {
+    local src
+    src="$(unpack "$(tarball_of libwebp libwebp-dev)")"
+    cmake -S "$src" -B "$src/build" "${static_cmake[@]}" -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF \
+        -DWEBP_BUILD_DWEBP=OFF -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF \
+        -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
+    cmake --build "$src/build" --parallel "$jobs"
+    cmake --install "$src/build"
+}
+
+build_exif() {
+    local src version
+    version="$(upstream_of libexif-dev)"
+    src="$(unpack "$(tarball_of libexif libexif-dev)")"
+    # The release tarball is a bare source tree (no configure): its C files need only a small config.h.
+    mkdir -p "$src/build" "$sdk/include/libexif" "$sdk/lib/pkgconfig"
+    echo '#define GETTEXT_PACKAGE "libexif-12"' > "$src/build/config.h"
+    local objects=() file
+    for file in "$src"/libexif/*.c "$src"/libexif/*/*.c; do
+        objects+=("$src/build/$(basename "${file%.c}").o")
+        "$host-gcc-posix" -O2 -I"$src/build" -I"$src" -c "$file" -o "${objects[-1]}"
+    done
+    "$host-gcc-ar-posix" rcs "$sdk/lib/libexif.a" "${objects[@]}"
+    cp "$src"/libexif/*.h "$sdk/include/libexif/"
+    printf 'prefix=%s\nName: libexif\nDescription: libexif\nVersion: %s\nLibs: -L${prefix}/lib -lexif\nCflags: -I${prefix}/include\n' \
+        "$sdk" "$version" > "$sdk/lib/pkgconfig/libexif.pc"
+}
+
+build_de265() {
+    local src
+    src="$(unpack "$(tarball_of libde265 libde265-dev)")"
+    cmake -S "$src" -B "$src/build" "${static_cmake[@]}" -DENABLE_SDL=OFF -DENABLE_DECODER=OFF -DENABLE_ENCODER=OFF
+    cmake --build "$src/build" --parallel "$jobs"
+    cmake --install "$src/build"
+}
+
+build_x265() {
+    local src
+    src="$(unpack "$(tarball_of x265 libx265-dev)")"
+    # Only the tests encode HEIC pictures (the program never writes one).
+    cmake -S "$src/source" -B "$src/build" "${static_cmake[@]}" -DENABLE_SHARED=OFF -DENABLE_CLI=OFF \
+        -DENABLE_ASSEMBLY=OFF -DENABLE_HDR10_PLUS=OFF
+    cmake --build "$src/build" --parallel "$jobs"
+    cmake --install "$src/build"
+}
+
+build_heif() {
+    local src
+    src="$(unpack "$(tarball_of libheif libheif-dev)")"
+    cmake -S "$src" -B "$src/build" "${static_cmake[@]}" -DENABLE_PLUGIN_LOADING=OFF -DWITH_EXAMPLES=OFF \
+        -DWITH_LIBDE265=ON -DWITH_LIBDE265_PLUGIN=OFF -DWITH_X265=ON -DWITH_X265_PLUGIN=OFF \
+        -DWITH_DAV1D=OFF -DWITH_AOM_DECODER=OFF -DWITH_AOM_ENCODER=OFF -DWITH_SvtEnc=OFF -DWITH_RAV1E=OFF \
+        -DWITH_JPEG_DECODER=OFF -DWITH_JPEG_ENCODER=OFF -DWITH_OpenJPEG_DECODER=OFF \
+        -DWITH_OpenJPEG_ENCODER=OFF -DWITH_GDK_PIXBUF=OFF -DBUILD_TESTING=OFF
+    cmake --build "$src/build" --parallel "$jobs"
+    cmake --install "$src/build"
 }
 
 for part in "${parts[@]}"; do

@@ -47,7 +47,8 @@ version_of() { dpkg-query -W -f='${source:Version}' "$1"; }
 cd "$cache/src"
 missing=()
 for pair in qt6-base:qt6-base-dev icu:libicu72 libjpeg-turbo:libjpeg62-turbo-dev lcms2:liblcms2-dev \
-            sqlite3:libsqlite3-0 dlib:libdlib-dev; do
+            sqlite3:libsqlite3-0 dlib:libdlib-dev zlib:zlib1g-dev tiff:libtiff-dev libwebp:libwebp-dev \
+            libexif:libexif-dev libde265:libde265-dev x265:libx265-dev libheif:libheif-dev; do
     source="${pair%%:*}"
     binary="${pair#*:}"
     version="$(version_of "$binary")"
@@ -62,6 +63,17 @@ for pair in qt6-base:qt6-base-dev icu:libicu72 libjpeg-turbo:libjpeg62-turbo-dev
     echo "fetching $source $version"
     apt-get "${apt_options[@]}" source --download-only -qq "$source=$version" 2>&1 | grep -v '^W: Download is performed unsandboxed' ||
         true
+    # A mirror may lack the newest revision's files; any revision of the same upstream version carries
+    # the same upstream tarball, which is all the build uses.
+    if ! have; then
+        for other in $(apt-cache "${apt_options[@]}" showsrc "$source" | sed -n 's/^Version: //p'); do
+            [ "${other%-*}" = "${version%-*}" ] && [ "$other" != "$version" ] || continue
+            echo "fetching $source $other (same upstream)"
+            apt-get "${apt_options[@]}" source --download-only -qq "$source=$other" 2>&1 |
+                grep -v '^W: Download is performed unsandboxed' || true
+            have && break
+        done
+    fi
     have || missing+=("$source=$version")
 done
 if [ ${#missing[@]} -gt 0 ]; then
