@@ -4,7 +4,9 @@
 #include "core/text.h"
 #include "crop/assignment.h"
 #include "imaging/picture.h"
+#include "support/icc_profiles.h"
 #include "support/jpeg_maker.h"
+#include "support/picture_makers.h"
 #include "support/qt_print.h"
 #include "support/system_faults.h"
 #include "support/temp_dir.h"
@@ -43,6 +45,53 @@ protected:
         return out;
     }
 };
+
+// A client's folder as it comes: camera JPEGs with phone and editor pictures of every kind, some on their
+// side, one in Adobe RGB, in any letter case; damaged files of each kind are named.
+TEST_F(Import, AFolderOfEveryKindImportsWithItsOrientations) {
+    const QImage wide = test::gradientImage(600, 400);
+    test::PictureOptions side, adobe;
+    side.orientation = 6;
+    adobe.iccProfile = test::adobeRgbProfile();
+    dir.write(QStringLiteral("mix/a.jpg"), test::makeJpeg(wide));
+    dir.write(QStringLiteral("mix/b.PNG"), test::makePngFile(wide, side));
+    dir.write(QStringLiteral("mix/c.tif"), test::makeTiff(wide, side));
+    dir.write(QStringLiteral("mix/d.TIFF"), test::makeTiff(wide, adobe));
+    dir.write(QStringLiteral("mix/e.webp"), test::makeWebp(wide, side));
+    QStringList broken = {QStringLiteral("x.png"), QStringLiteral("y.webp"), QStringLiteral("z.tif")};
+    const bool heic = test::heicEncoderMissing().isEmpty();
+    if (heic) {
+        dir.write(QStringLiteral("mix/f.HEIC"), test::makeHeic(wide, side));
+        dir.write(QStringLiteral("mix/g.heif"), test::makeHeic(wide, adobe));
+        broken << QStringLiteral("w.heic");
+        dir.write(QStringLiteral("mix/w.heic"), test::makeHeic(wide).left(300));
+    }
+    dir.write(QStringLiteral("mix/x.png"), test::makePngFile(wide).left(200));
+    dir.write(QStringLiteral("mix/y.webp"), test::makeWebp(wide).left(40));
+    dir.write(QStringLiteral("mix/z.tif"), QByteArray("II*\0\x08\0\0\0", 8));
+    dir.write(QStringLiteral("mix/notes.txt"), "not a photo");
+    ASSERT_EQ(ALBUM_OPEN(state, ui, album(QStringLiteral("mix")), true), 1);
+    // Landscape first, then portrait; inside each group the JPEGs, then the rest by name.
+    QStringList expected = {QStringLiteral("a.jpg"), QStringLiteral("d.TIFF")};
+    if (heic) expected << QStringLiteral("g.heif");
+    expected << QStringLiteral("b.PNG") << QStringLiteral("c.tif") << QStringLiteral("e.webp");
+    if (heic) expected << QStringLiteral("f.HEIC");
+    EXPECT_EQ(names(), expected);
+    for (const PhotoRecord& p : state.Photos) {
+        const bool upright = p.orient == 1;
+        EXPECT_EQ(QSize(p.width, p.height), upright ? QSize(400, 600) : QSize(600, 400))
+            << p.fileName.toStdString();
+        EXPECT_EQ(QSize(p.thumbWidth, p.thumbHeight), upright ? QSize(133, 200) : QSize(200, 133));
+        EXPECT_EQ(p.thumb.size(), QSize(p.thumbWidth, p.thumbHeight));
+        EXPECT_FALSE(p.damaged || p.profileUnusable) << p.fileName.toStdString();
+    }
+    EXPECT_EQ(ui.status[2], heic ? QStringLiteral(" 照片数量： 7 (横 3 竖 4 方 0)")
+                                 : QStringLiteral(" 照片数量： 5 (横 2 竖 3 方 0)"));
+    const QString told = ui.lastMessage().text;
+    for (const QString& name : broken)
+        EXPECT_TRUE(told.contains(name)) << name.toStdString() << " in " << told.toStdString();
+    EXPECT_FALSE(told.contains(QStringLiteral("notes.txt")));
+}
 
 // A cancelled import leaves the album that was open, whole, and none of the new one.
 TEST_F(Import, CancelledImportKeepsTheOpenAlbum) {

@@ -3,6 +3,7 @@
 #include "album/album_import.h"
 #include "album/photo_ops.h"
 #include "support/jpeg_maker.h"
+#include "support/picture_makers.h"
 #include "support/qt_print.h"
 #include "support/recording_ui.h"
 #include "support/system_faults.h"
@@ -114,6 +115,39 @@ TEST_F(Cache, AHitGivesExactlyWhatADecodeGave) {
     EXPECT_TRUE(looksGreen(QStringLiteral("a.jpg"))); // it came from the cache
     for (const char* name : {"b.jpg", "c.jpg"})
         EXPECT_TRUE(warm.at(QString::fromLatin1(name)) == cold.at(QString::fromLatin1(name))) << name;
+}
+
+// Every kind an album takes is kept and served; a row also keeps when and with what its photo was taken.
+TEST_F(Cache, ServesEveryKindOfPhoto) {
+    test::ExifFields taken;
+    taken.dateTimeOriginal = QStringLiteral("2026:05:01 10:00:00");
+    taken.make = QStringLiteral("Apple");
+    taken.model = QStringLiteral("iPhone 15");
+    test::PictureOptions options;
+    options.exif = test::makeExif(taken);
+    const QImage picture = test::gradientImage(600, 400);
+    QStringList names = {QStringLiteral("d.png"), QStringLiteral("e.tif"), QStringLiteral("f.webp")};
+    dir.write(QStringLiteral("trip/d.png"), test::makePngFile(picture, options));
+    dir.write(QStringLiteral("trip/e.tif"), test::makeTiff(picture, options));
+    dir.write(QStringLiteral("trip/f.webp"), test::makeWebp(picture, options));
+    if (test::heicEncoderMissing().isEmpty()) {
+        dir.write(QStringLiteral("trip/g.heic"), test::makeHeic(picture, options));
+        names << QStringLiteral("g.heic");
+    }
+    const auto cold = import();
+    for (const QString& name : names)
+        markRow(name);
+    const auto warm = import();
+    for (const QString& name : names) {
+        EXPECT_TRUE(looksGreen(name)) << name.toStdString();
+        EXPECT_EQ(warm.at(name).width, cold.at(name).width);
+        const auto p = std::find_if(state.Photos.begin(), state.Photos.end(),
+                                    [&](const PhotoRecord& r) { return r.fileName == name; });
+        // The TIFF keeps its make and model in its own tags, not in an EXIF block.
+        if (name.endsWith(QStringLiteral(".tif"))) continue;
+        EXPECT_TRUE(p->takenByCamera) << name.toStdString();
+        EXPECT_EQ(p->camera, QStringLiteral("Apple iPhone 15"));
+    }
 }
 
 TEST_F(Cache, ChangedFilesSettingsAndReloadsMiss) {

@@ -72,7 +72,8 @@ TEST(Faces, FoundWhereTheyAreAndNowhereElse) {
     for (const FaceBox& f : found)
         EXPECT_GE(f.confidence, 0.0f);
 
-    const QString none = dir.write(QStringLiteral("none.jpg"), test::makeJpeg(test::facelessPicture(2400, 1600)));
+    const QString none =
+        dir.write(QStringLiteral("none.jpg"), test::makeJpeg(test::facelessPicture(2400, 1600)));
     EXPECT_TRUE(photoFaces(thumbnail({none, 1, 0}, 200, 133, ThumbMode::Fast, true, true).grey, {2400, 1600})
                     .empty());
 }

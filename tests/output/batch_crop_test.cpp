@@ -10,6 +10,7 @@
 #include "imaging/picture.h"
 #include "imaging/regular_file.h"
 #include "support/jpeg_maker.h"
+#include "support/picture_makers.h"
 #include "support/qt_print.h"
 #include "support/system_faults.h"
 #include "support/temp_dir.h"
@@ -132,6 +133,34 @@ TEST_F(Batch, WritesEveryPositionAtItsSizeAndName) {
     EXPECT_EQ(ui.lastMessage().icon, Icon::Information);
     EXPECT_EQ(ui.opened, QStringList{out(QStringLiteral("婚礼"))});
     EXPECT_GE(ui.progressHidden, 1);
+}
+
+// Photos of every kind become JPEG files of exactly their positions' sizes and names.
+TEST_F(Batch, EveryKindOfPhotoBecomesAJpegOfItsPosition) {
+    const QImage picture = test::gradientImage(1600, 1200);
+    test::PictureOptions side;
+    side.orientation = 8;
+    dir.write(QStringLiteral("trip/1.png"), test::makePngFile(picture));
+    dir.write(QStringLiteral("trip/2.tif"), test::makeTiff(picture, side));
+    dir.write(QStringLiteral("trip/3.webp"), test::makeWebp(picture));
+    int photos = 3;
+    if (test::heicEncoderMissing().isEmpty()) {
+        dir.write(QStringLiteral("trip/4.heic"), test::makeHeic(picture, side));
+        ++photos;
+    }
+    ASSERT_EQ(ALBUM_OPEN(state, ui, dir.file(QStringLiteral("trip")), true), 1);
+    ASSERT_EQ(static_cast<int>(state.Photos.size()), photos);
+    addTemplate(QStringLiteral("相册"), {{'A', 3, 1000, 700, photos}});
+    for (int n = 0; n < photos; ++n)
+        assignPhoto(state, n, 0, 0, n, 1000, 700);
+    EXPECT_EQ(CLIP_BEGIN(state, ui), 1);
+    for (int n = 1; n <= photos; ++n) {
+        const QString file = out(QStringLiteral("相册/A%1.jpg").arg(n, 3, 10, QLatin1Char('0')));
+        const PictureInfo info = probe(file);
+        ASSERT_TRUE(info.ok()) << file.toStdString();
+        EXPECT_EQ(info.kind, PictureKind::Jpeg);
+        EXPECT_EQ(info.size, QSize(1000, 700));
+    }
 }
 
 TEST_F(Batch, DeletingAnEarlierLibraryTemplateKeepsTheWorkCroppable) {
