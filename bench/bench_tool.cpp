@@ -4,6 +4,8 @@
 //   tag SRC DST                copy the album's photos into DST with an Adobe RGB profile embedded
 //   template DIR               write a template project needing 20 outputs of 1920 x 1080 and 20 of 1080 x
 //   1920 jobs PROJECT LIBRARY INI   print the crops of a saved project: file x y w h W H name, one per line
+//   kinds DIR [RUNS]           time header, thumbnail and output of one 12 MP photo of every kind an album
+//                              takes, single-threaded
 #include "album/album_import.h"
 #include "album/picture_loader.h"
 #include "cli/console_ui.h"
@@ -17,12 +19,15 @@
 #include "project/project_file.h"
 #include "settings/settings_store.h"
 #include "support/icc_profiles.h"
+#include "support/picture_makers.h"
 #include "templates/library_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 
 #include <algorithm>
 #include <cstdio>
@@ -176,6 +181,48 @@ int thumbs(const QString& dir) {
     return failed == 0 ? 0 : 1;
 }
 
+// One 12 MP photo (a sample photo of 4000 x 3000) written as every kind: what reading its header, making its
+// thumbnail and cutting a 1920 x 1080 output of it take. The HEIC file is encoded here, which takes a while.
+int kinds(const QString& dir, int runs) {
+    QString error;
+    if (!writeSamplePhotos(dir, QStringLiteral("kinds"), 1, 4000, 3000, 11, 1, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const QString jpeg = dir + QStringLiteral("/kinds0001.jpg");
+    const QImage picture(jpeg);
+    const std::pair<const char*, QByteArray (*)(const QImage&, const test::PictureOptions&)> others[] = {
+        {"png", test::makePngFile},
+        {"tiff", test::makeTiff},
+        {"webp", test::makeWebp},
+        {"heic", test::makeHeic}};
+    std::vector<std::pair<QString, QString>> files = {{QStringLiteral("jpeg"), jpeg}};
+    for (const auto& [kind, make] : others) {
+        const QString path = dir + QStringLiteral("/kinds.") + QString::fromLatin1(kind);
+        QFile out(path);
+        const QByteArray bytes = make(picture, {});
+        if (bytes.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
+            std::fprintf(stderr, "cannot write %s\n", kind);
+            return 1;
+        }
+        files.emplace_back(QString::fromLatin1(kind), path);
+    }
+    const QString output = dir + QStringLiteral("/kinds-out.jpg");
+    bool ok = true;
+    for (const auto& [kind, path] : files) {
+        const ImageSource source{path, 1, 0};
+        const double header = medianMs(runs, [&] { ok &= probe(path).ok(); });
+        const double thumb = medianMs(runs, [&] { ok &= thumbnail(source, 200, 150, ThumbMode::Fast).ok(); });
+        const double crop = medianMs(runs, [&] {
+            const Rendered r = renderCrop(source, QRect(0, 375, 4000, 2250), 1920, 1080, qRgb(255, 255, 255));
+            ok &= r.ok() && GDIPLUSSAVEJPEG(r.image, output, 90) == kSaveOk;
+        });
+        std::printf("kind=%s file_kb=%lld header_ms=%.1f thumbnail_ms=%.1f output_1920_ms=%.1f\n",
+                    qPrintable(kind), QFileInfo(path).size() / 1024, header, thumb, crop);
+    }
+    return ok ? 0 : 1;
+}
+
 int jobs(const QString& project, const QString& library, const QString& settings) {
     AppState state;
     ConsoleUi ui;
@@ -215,10 +262,12 @@ int main(int argc, char** argv) {
     if (command == QStringLiteral("template") && args.size() == 3) return templateProject(args[2]);
     if (command == QStringLiteral("jobs") && args.size() == 5) return jobs(args[2], args[3], args[4]);
     if (command == QStringLiteral("thumbs") && args.size() == 3) return thumbs(args[2]);
+    if (command == QStringLiteral("kinds") && args.size() >= 3)
+        return kinds(args[2], args.value(3, QStringLiteral("5")).toInt());
     std::fprintf(
         stderr,
         "usage: %s single DIR [RUNS] | album DIR | tag SRC DST | template DIR | jobs PROJECT LIBRARY "
-        "SETTINGS | thumbs DIR\n",
+        "SETTINGS | thumbs DIR | kinds DIR [RUNS]\n",
         argv[0]);
     return 2;
 }

@@ -111,6 +111,9 @@ echo
 echo "The window's import of the reopen album: usable, first and last picture ..."
 "$here/import.sh" "$build" | tee -a "$results"
 echo
+echo "One 12 MP photo of every kind an album takes, single thread ..."
+"$tool" kinds "$work/kinds" 5 | tee -a "$results"
+echo
 echo "Faces kept by initial crops (dlib's labelled example photos, composites, people-free photos) ..."
 "$build/bench/zanfold-face-bench" "$data/faces" | tee -a "$results"
 echo

@@ -1,9 +1,9 @@
 #include "support/picture_makers.h"
 
-#include "support/temp_dir.h"
-
 #include <QBuffer>
 #include <QColorSpace>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <cmath>
@@ -109,8 +109,8 @@ QByteArray makePngFile(const QImage& picture, const PictureOptions& o) {
 
 QByteArray makeTiff(const QImage& picture, const PictureOptions& o) {
     const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    TempDir dir;
-    const QString path = dir.file(QStringLiteral("picture.tif"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("picture.tif"));
     TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
     if (!tiff) return {};
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(rgb.width()));
@@ -127,7 +127,8 @@ QByteArray makeTiff(const QImage& picture, const PictureOptions& o) {
     for (int y = 0; y < rgb.height(); ++y)
         TIFFWriteScanline(tiff, const_cast<uchar*>(rgb.constScanLine(y)), uint32_t(y), 0);
     TIFFClose(tiff);
-    return TempDir::read(path);
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QByteArray makeWebp(const QImage& picture, const PictureOptions& o) {
