@@ -1,6 +1,7 @@
 #include "album/album_import.h"
 
 #include "album/album_pictures.h"
+#include "album/photo_order.h"
 #include "album/thumb_cache.h"
 #include "core/commands.h"
 #include "core/geometry.h"
@@ -360,6 +361,8 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
     ALBUM_RESET(state, ui);
     state.Photos = std::move(photos);
     state.AlbumPath = folder;
+    // The cameras' clocks as they were calibrated for this folder before.
+    state.CameraOffsets = readCameraOffsets(state.CameraClockFile, folder);
     state.remembered.albumFolder = QFileInfo(folder).absolutePath();
     state.ProjectPath.clear();
     ui.setCaption(workCaption(state));
@@ -418,9 +421,7 @@ void ALBUM_INIT(AppState& state, Ui& ui) {
         p.orient = PHOTO_GETTYPE(p.stripWidth, p.stripHeight);
         ++state.AlbumOrientCount[p.orient];
     }
-    // Stable: inside each orientation group the photos keep the scan order.
-    std::stable_sort(photos.begin(), photos.end(),
-                     [](const PhotoRecord& a, const PhotoRecord& b) { return a.orient < b.orient; });
+    sortAlbum(state);
     for (int i = 0; i < static_cast<int>(photos.size()); ++i)
         photos[i].index = i;
     ALBUM_UPDATEINFO(state, ui, 0);

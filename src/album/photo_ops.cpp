@@ -1,6 +1,7 @@
 #include "album/photo_ops.h"
 
 #include "album/album_import.h"
+#include "album/photo_order.h"
 #include "core/geometry.h"
 #include "crop/assignment.h"
 #include "crop/face_crop.h"
@@ -29,8 +30,17 @@ void regroup(AppState& state, Ui& ui) {
     const QString name = state.Photos[state.CurrentPhoto].fileName;
     std::stable_sort(state.Photos.begin(), state.Photos.end(),
                      [](const PhotoRecord& a, const PhotoRecord& b) { return a.orient < b.orient; });
-    const auto found = std::find_if(state.Photos.begin(), state.Photos.end(),
-                                    [&](const PhotoRecord& p) { return p.fileName == name; });
+    auto found = std::find_if(state.Photos.begin(), state.Photos.end(),
+                              [&](const PhotoRecord& p) { return p.fileName == name; });
+    if (state.settings.PhotoOrder == 1) {
+        // In time order the photo takes its place by time in the new group; the others stay where they are.
+        PhotoRecord moved = std::move(*found);
+        state.Photos.erase(found);
+        found = std::find_if(state.Photos.begin(), state.Photos.end(), [&](const PhotoRecord& p) {
+            return p.orient > moved.orient || (p.orient == moved.orient && photoBefore(state, moved, p));
+        });
+        found = state.Photos.insert(found, std::move(moved));
+    }
     state.CurrentPhoto = static_cast<int>(found - state.Photos.begin());
     ALBUM_UPDATEINFO(state, ui, 2);
     ui.showPhoto(state.CurrentPhoto);

@@ -32,6 +32,7 @@ public:
     void showPhoto(int) override {}
     void showTemplateWindow() override {}
     void showCropView() override {}
+    int pickPhoto(const QString&, const std::vector<int>&) override { return -1; }
     void redrawCell(int) override {}
     void redrawStripPhoto(int) override {}
     int chooseColour(int) override { return -1; }

@@ -1,6 +1,7 @@
 #include "cli/jobs.h"
 
 #include "album/album_import.h"
+#include "album/photo_order.h"
 #include "album/thumb_cache.h"
 #include "allocation/allocation.h"
 #include "cli/console.h"
@@ -105,6 +106,7 @@ void startSession(Session& s, const SessionFiles& files) {
     s.state.JobCount = files.jobs;
     s.ui.stopOnSignals(s.state.CancelRequested);
     s.state.ThumbCacheFile = ThumbCache::defaultFile();
+    s.state.CameraClockFile = defaultCameraClockFile();
     s.state.Pictures = PictureMode::HeadersOnly;
     TEMPLATE_LOAD(s.state, s.ui);
 }

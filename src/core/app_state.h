@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -65,6 +66,10 @@ struct AppState {
     double ScreenDensity = 1;
     QString SettingsPath;
     QString ThumbCacheFile; // the thumbnail cache's database; empty: none (tests, and a cache of 0 MB)
+    // How far each camera's clock is off, in milliseconds to add to its photos' times (by camera name), for
+    // the album that is open; kept per album folder in CameraClockFile (empty: not kept) and in projects.
+    std::map<QString, qint64> CameraOffsets;
+    QString CameraClockFile;
 
     bool CommandBusy = false;     // a user action runs (see runExclusive); the window takes no input
     bool CloseRequested = false;  // the user closed the window meanwhile: quit when the action ends

@@ -20,6 +20,8 @@ inline constexpr int Redo = 2132;
 inline constexpr int LargeView = 2133;
 // Stops the pictures being made in the background (the status bar's 停止).
 inline constexpr int StopPictures = 2134;
+// "校准相机时间…" of the photo menu: another camera's clock is set by a photo of the same moment.
+inline constexpr int CalibrateCameraTime = 2135;
 // The "最近的项目" submenu: RecentFirst + k opens the k-th most recent project.
 inline constexpr int RecentFirst = 2140;
 inline constexpr int RecentLast = 2147;

@@ -30,6 +30,8 @@ struct Settings {
     int ThumbCacheMB = 200; // the thumbnail cache's bound; 0 keeps no cache
     int ColorManage = 1;    // photos with an embedded colour profile are converted to sRGB
     int FaceCrop = 0;       // faces are detected at import and initial crops keep them whole
+    int PhotoOrder = 0;     // inside each orientation group: 0 by file name, 1 by capture time
+    int TemplateCopy = 0;   // the batch also writes a copy of each template's folder, ready to render
 };
 
 // What the desktop program remembers between runs, in the settings file after the settings. The folder of

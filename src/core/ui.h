@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace zanfold {
 
 enum class Icon { None, Information, Warning, Error, Question, Exclamation };
@@ -73,6 +75,9 @@ public:
     // Opens the large crop view of the selected position and returns when it is closed: 确定 leaves the
     // crop as the user made it there, 取消 as it was.
     virtual void showCropView() = 0;
+    // Lets the user pick one of `candidates` (places in Photos) beside the selected photo; the place picked,
+    // or -1 when cancelled.
+    virtual int pickPhoto(const QString& title, const std::vector<int>& candidates) = 0;
     // Opens a file or folder with the desktop's default application; false when that failed.
     virtual bool openInShell(const QString& path) = 0;
     // Keeps the window alive while the user-interface thread waits for workers.

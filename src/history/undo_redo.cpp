@@ -90,6 +90,7 @@ QString stepName(int commandId) {
         {RotateRight, "向右旋转"},
         {Rotate180, "旋转180度"},
         {ReloadPhoto, "更新照片"},
+        {CalibrateCameraTime, "校准相机时间"},
         {DeletePhoto, "删除照片"},
     };
     const auto found = names.find(commandId);

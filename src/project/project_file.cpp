@@ -23,6 +23,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 
 namespace zanfold {
@@ -34,6 +35,9 @@ const QByteArray kSignature = "zfq";
 // Extension block after the last position: the photos' file names in album order, with their quarter turns.
 constexpr quint32 kTurnsMagic = 0x5452465A; // "ZFRT"
 constexpr qint32 kTurnsVersion = 1;
+// Extension block after that one, when cameras' clocks were calibrated: each camera's name and its offset.
+constexpr quint32 kClocksMagic = 0x4F43465A; // "ZFCO"
+constexpr qint32 kClocksVersion = 1;
 // BASIC's "Input past end of file": the number shown when a file ends early or lies about its sizes.
 constexpr int kErrPastEnd = 62;
 
@@ -134,7 +138,7 @@ struct SavedTurn {
     int turns = 0;
 };
 
-enum class Stage { Header, Album, Photos, Templates, Positions, Turns, Done };
+enum class Stage { Header, Album, Photos, Templates, Positions, Turns, Clocks, Done };
 
 // Everything the file holds, and where reading stopped when it stopped early.
 struct ProjectData {
@@ -145,6 +149,7 @@ struct ProjectData {
     QStringList templates;
     std::vector<SavedPosition> positions;
     std::vector<SavedTurn> turns;
+    std::optional<std::map<QString, qint64>> clocks; // the cameras' offsets, when the file keeps them
 };
 
 ProjectData parse(const QByteArray& bytes) {
@@ -213,6 +218,20 @@ ProjectData parse(const QByteArray& bytes) {
         }
         if (!r.ok()) return d;
         d.failedAt = Stage::Done;
+        if (r.left() >= 8 && r.uint32() == kClocksMagic && r.int32() == kClocksVersion) {
+            d.failedAt = Stage::Clocks;
+            const qint32 count = r.count(14);
+            std::map<QString, qint64> clocks;
+            for (qint32 i = 0; i < count && r.ok(); ++i) {
+                const QString camera = decoded(r.text());
+                const quint32 low = r.uint32();
+                const qint64 high = r.int32();
+                clocks[camera] = high * (qint64(1) << 32) + low;
+            }
+            if (!r.ok()) return d;
+            d.clocks = clocks;
+            d.failedAt = Stage::Done;
+        }
     }
     return d;
 }
@@ -419,6 +438,16 @@ std::optional<QByteArray> projectBytes(const AppState& state, QString* error) {
         if (!block(p.fileName)) return std::nullopt;
         putInt(out, p.image.quarterTurns);
     }
+    if (!state.CameraOffsets.empty()) {
+        putInt(out, static_cast<qint32>(kClocksMagic));
+        putInt(out, kClocksVersion);
+        putInt(out, static_cast<qint32>(state.CameraOffsets.size()));
+        for (const auto& [camera, offset] : state.CameraOffsets) {
+            if (!block(camera)) return std::nullopt;
+            putInt(out, static_cast<qint32>(static_cast<quint32>(offset & 0xFFFFFFFF)));
+            putInt(out, static_cast<qint32>(offset >> 32));
+        }
+    }
     return out;
 }
 
@@ -519,7 +548,7 @@ int openProjectFrom(AppState& state, Ui& ui, const QString& path) {
             failRead(ui, kPastEnd);
         return 0;
     }
-    if (d.failedAt == Stage::Album || d.failedAt == Stage::Turns) {
+    if (d.failedAt == Stage::Album || d.failedAt == Stage::Turns || d.failedAt == Stage::Clocks) {
         failRead(ui, kPastEnd);
         return 0;
     }
@@ -530,10 +559,17 @@ int openProjectFrom(AppState& state, Ui& ui, const QString& path) {
     const bool moved = !AFXFOLDEREXISTS(d.album);
     const QString album = moved ? relocatedAlbum(ui, d, QFileInfo(path).absolutePath()) : d.album;
     if (album.isEmpty()) return 0;
-    if (!ALBUM_OPEN(state, ui, album, true)) {
+    // A file of the original format keeps its photos by their place in the files' order.
+    const int order = state.settings.PhotoOrder;
+    if (d.turns.empty()) state.settings.PhotoOrder = 0;
+    const int opened = ALBUM_OPEN(state, ui, album, true);
+    state.settings.PhotoOrder = order;
+    if (!opened) {
         failOpen(ui, QStringLiteral("打开项目失败"));
         return 0;
     }
+    // The clocks the saved work was ordered by.
+    if (d.clocks) state.CameraOffsets = *d.clocks;
     // Where each photo of the file now is: by name where the file names its photos, else by place.
     std::vector<int> photoPlace(d.photos.size(), -1);
     if (!d.turns.empty()) {

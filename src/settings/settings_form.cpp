@@ -49,6 +49,8 @@ SettingsForm settingsForm(const Settings& s) {
     form.autoOrient = s.AutoOrient != 0;
     form.colorManage = s.ColorManage != 0;
     form.faceCrop = s.FaceCrop != 0;
+    form.photoOrderByTime = s.PhotoOrder == 1;
+    form.templateCopy = s.TemplateCopy != 0;
     return form;
 }
 
@@ -158,6 +160,8 @@ bool SAVEOPTIONS(const SettingsForm& form, AppState& state, Ui& ui) {
     s.AutoOrient = form.autoOrient ? 1 : 0;
     s.ColorManage = form.colorManage ? 1 : 0;
     s.FaceCrop = form.faceCrop ? 1 : 0;
+    s.PhotoOrder = form.photoOrderByTime ? 1 : 0;
+    s.TemplateCopy = form.templateCopy ? 1 : 0;
     const FileError written = saveOptions(state);
     // The settings hold for this run either way; the user must know they will not come back.
     if (written.failed())

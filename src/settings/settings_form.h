@@ -29,6 +29,7 @@ struct SettingsForm {
     bool folderEnabled = true;     // 4126 and its browse button 4127
     bool albumAndTemplate = false; // 4129 selected, else 4130
     int jpegQuality = 90;
+    bool templateCopy = false;
     // 裁图
     int positionEditMode = 0; // PositionEditMode
     int topRow = 5;           // TopRow
@@ -51,6 +52,7 @@ struct SettingsForm {
     bool autoOrient = true;
     bool colorManage = true;
     bool faceCrop = false;
+    bool photoOrderByTime = false;
 };
 
 // The position preview of UPDATECLIP on its 170 x 170 panel: where the 120 x 120 photo picture goes and the

@@ -22,8 +22,8 @@ namespace {
 const QString kSection = QStringLiteral("General");
 
 // The numeric settings in the order the file lists them (reading order does not matter). JpegQuality,
-// AutoOrient, ThumbCacheMB, ColorManage and FaceCrop come after the original sixteen, so files of older
-// versions simply lack them.
+// AutoOrient, ThumbCacheMB, ColorManage, FaceCrop, PhotoOrder and TemplateCopy come after the original
+// sixteen, so files of older versions simply lack them.
 struct NumericKey {
     const char* name;
     int Settings::*field;
@@ -40,6 +40,7 @@ constexpr NumericKey kNumericKeys[] = {
     {"SafeImport", &Settings::SafeImport},     {"JpegQuality", &Settings::JpegQuality},
     {"AutoOrient", &Settings::AutoOrient},     {"ThumbCacheMB", &Settings::ThumbCacheMB},
     {"ColorManage", &Settings::ColorManage},   {"FaceCrop", &Settings::FaceCrop},
+    {"PhotoOrder", &Settings::PhotoOrder},     {"TemplateCopy", &Settings::TemplateCopy},
 };
 
 int toInt(double value) {
@@ -115,6 +116,8 @@ void loadOptionsFrom(AppState& state, const QString& file) {
     s.ClipLeft = std::clamp(s.ClipLeft, 0, 50);
     s.JpegQuality = std::clamp(s.JpegQuality, 1, 100);
     s.ThumbCacheMB = std::max(0, s.ThumbCacheMB);
+    s.PhotoOrder = s.PhotoOrder == 1 ? 1 : 0;
+    s.TemplateCopy = s.TemplateCopy != 0 ? 1 : 0;
 }
 
 FileError saveOptions(const AppState& state) {

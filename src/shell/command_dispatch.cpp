@@ -3,6 +3,7 @@
 #include "album/album_import.h"
 #include "album/album_pictures.h"
 #include "album/photo_ops.h"
+#include "album/photo_order.h"
 #include "allocation/allocation.h"
 #include "core/busy.h"
 #include "core/commands.h"
@@ -40,6 +41,8 @@ void run(AppState& state, Ui& ui, int id) {
         ui.showSettings();
         // Turned on with an album loaded: the faces are looked for in the background from now on.
         wantFaces(state, ui);
+        // The order inside the orientation groups may have changed.
+        applyPhotoOrder(state, ui);
         break;
     case ImportAlbum:
         if (mayDropWork(state, ui)) ALBUM_OPEN(state, ui, QString(), false);
@@ -150,6 +153,9 @@ void run(AppState& state, Ui& ui, int id) {
         break;
     case ReloadPhoto:
         PHOTO_SAFELOAD(state, ui);
+        break;
+    case CalibrateCameraTime:
+        calibrateCameraTime(state, ui);
         break;
     case FindUnused:
         PHOTO_SEARCH(state, ui, false);

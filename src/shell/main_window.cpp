@@ -85,6 +85,7 @@ const MenuItem kPhotoMenu[] = {{command::ViewPhoto, "查看照片", "V", "16view
                                {command::FindNextUnused, "查找下一个", "F3", "16findB"},
                                {0, nullptr, nullptr, nullptr},
                                {command::ReloadPhoto, "更新照片", "", "16updatephoto"},
+                               {command::CalibrateCameraTime, "校准相机时间…", "", "16clock"},
                                {command::DeletePhoto, "删除照片", "", "16deleteB"},
                                {command::UsePhoto, "使用照片", "", "16SelectPhoto"}};
 

@@ -4,6 +4,7 @@
 #include "core/text.h"
 #include "shell/crop_dialog.h"
 #include "shell/main_window.h"
+#include "shell/photo_pick_dialog.h"
 #include "shell/settings_dialog.h"
 #include "shell/template_dialog.h"
 
@@ -229,6 +230,11 @@ void QtUi::showTemplateWindow() {
 void QtUi::showCropView() {
     CropDialog dialog(state_, *this, window_);
     dialog.exec();
+}
+
+int QtUi::pickPhoto(const QString& title, const std::vector<int>& candidates) {
+    PhotoPickDialog dialog(state_, title, candidates, window_);
+    return dialog.exec() == QDialog::Accepted ? dialog.picked() : -1;
 }
 
 bool QtUi::openInShell(const QString& path) {

@@ -37,6 +37,7 @@ public:
     void showPhoto(int index) override;
     void showTemplateWindow() override;
     void showCropView() override;
+    int pickPhoto(const QString& title, const std::vector<int>& candidates) override;
     int chooseColour(int initial) override;
     void showSettings() override;
     void setBusy(bool busy) override;

@@ -134,6 +134,12 @@ SettingsDialog::SettingsDialog(AppState& state, Ui& ui, QWidget* owner)
     naming_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     naming_->setAlignment(Qt::AlignCenter);
     place(naming_, 4131, {204, 166, 220, 92});
+    // Our own setting, below the naming it follows.
+    check(output, 4134, QStringLiteral("输出为可直接渲染的模板副本"), {28, 276, 300, 18},
+          &SettingsForm::templateCopy);
+    control(4134)->setToolTip(
+        QStringLiteral("裁图时把每个模板的整个文件夹复制到输出文件夹，裁出的图片写入副本的“照片”"
+                       "文件夹，替换同名的占位图片；模板本身不会被修改"));
 
     // 裁图
     group(crop, QStringLiteral("照片默认位置"), {24, 24, 228, 248});
@@ -200,6 +206,11 @@ SettingsDialog::SettingsDialog(AppState& state, Ui& ui, QWidget* owner)
           &SettingsForm::colorManage);
     control(4334)->setToolTip(
         QStringLiteral("带颜色配置文件（如 Adobe RGB）的照片，缩略图和裁出的图片都转换为 sRGB"));
+    check(other, 4335, QStringLiteral("照片按拍摄时间排序"), {256, 224, 190, 22},
+          &SettingsForm::photoOrderByTime);
+    control(4335)->setToolTip(
+        QStringLiteral("同方向的照片按拍摄时间（EXIF）排列，没有拍摄时间的按文件修改时间；"
+                       "多台相机的时间可在照片菜单中“校准相机时间…”"));
 
     auto* ok = new QPushButton(QStringLiteral("确定"), this);
     place(ok, 4026, {248, 352, 109, 31});
@@ -260,10 +271,11 @@ void SettingsDialog::showForm() {
     palette.setColor(QPalette::Window, windowsColour(form_.swatchColor));
     swatch_->setPalette(palette);
     const std::pair<int, bool> checks[] = {
-        {4231, form_.checkMove},  {4326, form_.lockType},    {4332, form_.surplusPhoto},
-        {4325, form_.loopPhoto},  {4327, form_.firstPhoto},  {4328, form_.safeImport},
-        {4333, form_.autoOrient}, {4329, form_.openFolder},  {4330, form_.finishAsk},
-        {4331, form_.useMask},    {4334, form_.colorManage}, {4233, form_.faceCrop}};
+        {4231, form_.checkMove},        {4326, form_.lockType},    {4332, form_.surplusPhoto},
+        {4325, form_.loopPhoto},        {4327, form_.firstPhoto},  {4328, form_.safeImport},
+        {4333, form_.autoOrient},       {4329, form_.openFolder},  {4330, form_.finishAsk},
+        {4331, form_.useMask},          {4334, form_.colorManage}, {4233, form_.faceCrop},
+        {4335, form_.photoOrderByTime}, {4134, form_.templateCopy}};
     for (const auto& [id, on] : checks)
         setChecked(id, on);
     preview_->update();

@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include "album/photo_order.h"
 #include "album/thumb_cache.h"
 #include "core/busy.h"
 #include "project/project_file.h"
@@ -23,6 +24,7 @@ void startUp(AppState& state, Ui& ui, const QString& dataFolder) {
     LOADOPTIONS(state, dataFolder);
     loadRemembered(state);
     state.ThumbCacheFile = ThumbCache::defaultFile();
+    state.CameraClockFile = defaultCameraClockFile();
     // The window's album is usable from the photos' headers; the pictures follow in the background.
     state.Pictures = PictureMode::Background;
 }

@@ -120,6 +120,8 @@ TEST_F(SavingSettings, OkTakesEveryControlAndWritesTheFile) {
     form.autoOrient = false;
     form.colorManage = false;
     form.faceCrop = true;
+    form.photoOrderByTime = true;
+    form.templateCopy = true;
     ASSERT_TRUE(SAVEOPTIONS(form, state, ui));
     EXPECT_TRUE(ui.messages.empty());
 
@@ -138,7 +140,7 @@ TEST_F(SavingSettings, OkTakesEveryControlAndWritesTheFile) {
                            "OpenFolder=0\r\nClipTop=50\r\nClipLeft=5\r\nBackColor=255\r\nCheckMove=0\r\n"
                            "FinishAsk=0\r\nUseMask=0\r\nSafeImport=1\r\nJpegQuality=95\r\nAutoOrient="
                            "0\r\nThumbCacheMB=200\r\n"
-                           "ColorManage=0\r\nFaceCrop=1\r\n"));
+                           "ColorManage=0\r\nFaceCrop=1\r\nPhotoOrder=1\r\nTemplateCopy=1\r\n"));
 }
 
 TEST_F(SavingSettings, AnEmptyFixedFolderKeepsTheDialogOpen) {

@@ -75,6 +75,7 @@ TEST_F(SettingsGui, EveryControlByClicksAndKeysThenOkWritesTheFile) {
             EXPECT_EQ(static_cast<QLineEdit*>(d->control(4126))->text(), QDir::toNativeSeparators(out));
             click(d, 4129);
             keys(d, 4133, Qt::Key_Up, 5);
+            click(d, 4134);
 
             page(d, 1);
             EXPECT_EQ(static_cast<QLineEdit*>(d->control(4229))->text(), QStringLiteral(" 10"));
@@ -91,7 +92,7 @@ TEST_F(SettingsGui, EveryControlByClicksAndKeysThenOkWritesTheFile) {
             EXPECT_EQ(d->form().swatchColor, 0x0000FF);
 
             page(d, 2);
-            for (int id : {4326, 4332, 4325, 4327, 4328, 4333, 4329, 4330, 4331, 4334})
+            for (int id : {4326, 4332, 4325, 4327, 4328, 4333, 4329, 4330, 4331, 4334, 4335})
                 click(d, id);
             QTest::mouseClick(d->control(4026), Qt::LeftButton);
         },
@@ -117,7 +118,7 @@ TEST_F(SettingsGui, EveryControlByClicksAndKeysThenOkWritesTheFile) {
                            "SurplusPhoto=1\r\nLoopPhoto=1\r\nFirstPhoto=0\r\nOpenFolder=0\r\nClipTop=50\r\n"
                            "ClipLeft=5\r\nBackColor=255\r\nCheckMove=0\r\nFinishAsk=0\r\nUseMask=0\r\n"
                            "SafeImport=1\r\nJpegQuality=95\r\nAutoOrient=0\r\nThumbCacheMB=200\r\n"
-                           "ColorManage=0\r\nFaceCrop=1\r\n"));
+                           "ColorManage=0\r\nFaceCrop=1\r\nPhotoOrder=1\r\nTemplateCopy=1\r\n"));
     EXPECT_EQ(state->settings.ZoomSpeed, 15);
 }
 

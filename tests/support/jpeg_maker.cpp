@@ -81,8 +81,9 @@ QByteArray makeJpeg(const QImage& picture, const JpegOptions& o) {
     if (o.progressive) jpeg_simple_progression(&c);
     c.restart_in_rows = o.restartRows;
     jpeg_start_compress(&c, TRUE);
-    if (o.exifOrientation > 0 || !o.exifThumbnail.isEmpty()) {
-        const QByteArray exif = exifSegment(o.exifOrientation, o.exifThumbnail);
+    if (o.exifOrientation > 0 || !o.exifThumbnail.isEmpty() || !o.exifBlock.isEmpty()) {
+        const QByteArray exif =
+            o.exifBlock.isEmpty() ? exifSegment(o.exifOrientation, o.exifThumbnail) : o.exifBlock;
         jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exif.constData()),
                           static_cast<unsigned>(exif.size()));
     }

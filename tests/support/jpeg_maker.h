@@ -19,6 +19,7 @@ struct JpegOptions {
     int exifOrientation = 0;
     QByteArray exifThumbnail; // a JPEG embedded in the EXIF data as cameras do (IFD1), when not empty
     QByteArray iccProfile;    // embedded as APP2 chunks when not empty
+    QByteArray exifBlock;     // a whole EXIF block (picture_makers.h) written as APP1 instead, when not empty
 };
 
 // Encodes the picture with libjpeg-turbo as the options say.

@@ -92,6 +92,11 @@ int RecordingUi::chooseColour(int) {
     return takeFront(colours, -1);
 }
 
+int RecordingUi::pickPhoto(const QString&, const std::vector<int>& candidates) {
+    offered = candidates;
+    return onPick ? onPick(candidates) : -1;
+}
+
 void RecordingUi::showSettings() {
     ++settingsDialogs;
     if (onSettings) onSettings();

@@ -78,6 +78,10 @@ public:
     void showTemplateWindow() override;
     void showCropView() override { ++cropViews; }
     int cropViews = 0;
+    // Offers the candidates to the test's choice (-1, cancel, when it makes none).
+    int pickPhoto(const QString& title, const std::vector<int>& candidates) override;
+    std::function<int(const std::vector<int>&)> onPick;
+    std::vector<int> offered;
     int chooseColour(int initial) override;
     void showSettings() override;
     void setBusy(bool on) override;
