@@ -12,6 +12,7 @@
 #include "imaging/regular_file.h"
 #include "output/batch_record.h"
 #include "output/preflight.h"
+#include "output/template_copy.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -85,6 +86,51 @@ QString failureText(const QString& lead, const CropJob& job, const JobFailure& f
 FileError ensureFolder(const QString& folder) {
     if (AFXFOLDEREXISTS(folder)) return {};
     return ZF_MAKEDIR(folder);
+}
+
+// Makes the new template copies, with progress and cancel; each file that could not be copied joins
+// `failures` ("file：reason"), and a copy that got every file is marked finished. False when cancelled.
+bool copyTemplates(AppState& state, Ui& ui, const std::vector<TemplateCopy>& copies, QStringList& failures) {
+    std::vector<std::pair<QString, QString>> files;
+    for (const TemplateCopy& c : copies) {
+        for (const QString& folder : c.folders)
+            if (const FileError e = ensureFolder(folder); e.failed())
+                failures << QDir::toNativeSeparators(folder) + QStringLiteral("：") + e.description;
+        files.insert(files.end(), c.files.begin(), c.files.end());
+    }
+    const int total = static_cast<int>(files.size());
+    std::vector<FileError> errors(total);
+    if (total > 0) {
+        ui.setStatus(1, QStringLiteral("正在复制模板文件夹，请稍后..."));
+        state.CancelOffered = true;
+        ui.progress(0, total);
+        const bool cancelled = runParallel(
+            total, state.JobCount > 0 ? state.JobCount : workerCount(),
+            [&](int i) { errors[i] = copyTemplateFile(files[i].first, files[i].second); }, ui,
+            [&](int done) { ui.progress(done, total); }, &state.CancelRequested);
+        state.CancelOffered = false;
+        ui.hideProgress();
+        if (cancelled) {
+            ui.setStatus(1, QStringLiteral("裁图已取消"));
+            ui.message(QStringLiteral("裁图已取消：模板副本没有复制完，没有写入裁出的图片。"), Icon::Warning);
+            return false;
+        }
+    }
+    QSet<QString> incomplete;
+    for (int i = 0; i < total; ++i) {
+        if (!errors[i].failed()) continue;
+        failures << QDir::toNativeSeparators(files[i].second) + QStringLiteral("：") + errors[i].description;
+        incomplete.insert(files[i].second);
+    }
+    for (const TemplateCopy& c : copies) {
+        if (!c.copies() || c.existing) continue;
+        const bool whole = std::none_of(c.files.begin(), c.files.end(),
+                                        [&](const auto& f) { return incomplete.contains(f.second); });
+        if (!whole) continue;
+        if (const FileError e = finishTemplateCopy(c); e.failed())
+            failures << QDir::toNativeSeparators(c.copy) + QStringLiteral("：") + e.description;
+    }
+    return true;
 }
 
 } // namespace
@@ -179,9 +225,15 @@ int CLIP_BEGIN(AppState& state, Ui& ui, int* filesWritten) {
     std::vector<CropJob> jobs;
     std::vector<FileError> folderErrors(works);
     QString lastFolder;
+    QStringList outputFolders;
+    for (int w = 0; w < works; ++w)
+        outputFolders << templateFolder(state, w, true);
+    // Ready-to-render copies: each template's folder becomes its output folder, the crops go into its 照片.
+    const std::vector<TemplateCopy> copies =
+        state.settings.TemplateCopy ? planTemplateCopies(state, outputFolders) : std::vector<TemplateCopy>{};
     for (int w = 0; w < works; ++w) {
-        const QString folder = templateFolder(state, w, true);
-        lastFolder = folder;
+        const QString folder = copies.empty() ? outputFolders[w] : copies[w].cropFolder();
+        lastFolder = copies.empty() ? folder : copies[w].copy;
         folderErrors[w] = ensureFolder(folder);
         const TemplateRecord& t = templateOf(state, w);
         for (int s = 0; s < t.pTypeSum; ++s) {
@@ -206,14 +258,23 @@ int CLIP_BEGIN(AppState& state, Ui& ui, int* filesWritten) {
     PreflightReport report = preflightCheck(state);
     QStringList targets;
     for (const CropJob& job : jobs)
-        targets << job.file;
+        if (copies.empty() || !copies[job.work].copies()) targets << job.file;
     report.overwritten = foreignFiles(state.AlbumPath, targets);
+    // A new copy goes where nothing of the same name may be; an existing one is updated, as said here.
+    for (const TemplateCopy& c : copies) {
+        if (!c.problem.isEmpty()) report.copyProblems << c.problem;
+        if (c.existing) report.updatedCopies << c.copy;
+        for (const auto& [from, to] : c.files)
+            if (QFileInfo::exists(to)) report.overwritten << to;
+    }
     if (report.worthAsking() &&
         ui.message(preflightText(report), Icon::Question, Buttons::YesNo, {}, Answer::No) != Answer::Yes) {
         ui.setStatus(1, QString());
         return 0;
     }
     QStringList damaged = report.damaged;
+    QStringList copyFailures = report.copyProblems;
+    if (!copyTemplates(state, ui, copies, copyFailures)) return 0;
     // Positions whose photo changed since it was read are left as they are on disk.
     std::erase_if(jobs, [&](const CropJob& job) {
         return std::find(report.changedSlots.begin(), report.changedSlots.end(), job.slot) !=
@@ -296,10 +357,12 @@ int CLIP_BEGIN(AppState& state, Ui& ui, int* filesWritten) {
     if (filesWritten) *filesWritten = static_cast<int>(files.size());
     const QString text = finishedText(elapsed);
     const int skipped = static_cast<int>(report.changedPositions.size());
-    // A batch that left files unwritten is not finished, and never says so.
-    ui.setStatus(1, failed + skipped == 0
-                        ? text
-                        : QStringLiteral("裁图未完成：%1 个文件未能写入").arg(failed + skipped));
+    const int notCopied = static_cast<int>(copyFailures.size());
+    // A batch that left files unwritten or copies incomplete is not finished, and never says so.
+    ui.setStatus(1, failed + skipped == 0 && notCopied == 0 ? text
+                    : failed + skipped > 0
+                        ? QStringLiteral("裁图未完成：%1 个文件未能写入").arg(failed + skipped)
+                        : QStringLiteral("裁图未完成：模板副本不完整"));
     ui.hideProgress();
     if (state.settings.OpenFolder) ZF_OPENFOLDER(ui, lastFolder);
     const QString damagedNote =
@@ -318,12 +381,20 @@ int CLIP_BEGIN(AppState& state, Ui& ui, int* filesWritten) {
             ? QString()
             : QStringLiteral("\n\n有 %1 个位置没有写入，它们的照片在读入后已被修改或移走：\n").arg(skipped) +
                   nameList(report.changedPositions);
+    const QString copyNote =
+        notCopied == 0 ? QString()
+                       : QStringLiteral("\n\n模板副本不完整，以下文件未能复制：\n") + nameList(copyFailures);
     const QString notes = damagedNote + profileNote;
+    if (notCopied > 0 && failed + skipped == 0) {
+        ui.message(QStringLiteral("裁图未完成。") + copyNote + notes, Icon::Warning);
+        return 0;
+    }
     if (failed > 0) {
         const QString lead = QStringLiteral("裁图未完成：有 %1 个文件未能写入，第一个是：\n").arg(failed);
-        ui.message(failureText(lead, jobs[firstFailed], firstError) + skippedNote + notes, Icon::Warning);
+        ui.message(failureText(lead, jobs[firstFailed], firstError) + skippedNote + copyNote + notes,
+                   Icon::Warning);
     } else if (skipped > 0) {
-        ui.message(QStringLiteral("裁图未完成。") + skippedNote + notes, Icon::Warning);
+        ui.message(QStringLiteral("裁图未完成。") + skippedNote + copyNote + notes, Icon::Warning);
     } else if (!notes.isEmpty()) {
         ui.message(text + notes, Icon::Warning);
     } else if (state.settings.FinishAsk) {

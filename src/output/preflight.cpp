@@ -98,6 +98,18 @@ QString preflightText(const PreflightReport& report) {
                          .arg(report.overwritten.size()) +
                      nameList(names);
     }
+    if (!report.updatedCopies.isEmpty()) {
+        QStringList names;
+        for (const QString& folder : report.updatedCopies)
+            names << QDir::toNativeSeparators(folder);
+        parts << QStringLiteral("有 %1 个模板副本已经存在，将只更新其中“照片”文件夹的图片：\n")
+                         .arg(report.updatedCopies.size()) +
+                     nameList(names);
+    }
+    if (!report.copyProblems.isEmpty())
+        parts << QStringLiteral("有 %1 个模板无法复制，它们只输出裁出的图片：\n")
+                         .arg(report.copyProblems.size()) +
+                     nameList(report.copyProblems);
     parts << QStringLiteral("继续裁图？");
     return parts.join(QStringLiteral("\n\n"));
 }

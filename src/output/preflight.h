@@ -32,10 +32,15 @@ struct PreflightReport {
     // Files already in the output folders that this work did not write (another album's of the same
     // folder name): the batch would replace them.
     QStringList overwritten;
+    // Template copies of earlier batches whose 照片 files this one rewrites, and templates that cannot be
+    // copied (the reasons).
+    QStringList updatedCopies;
+    QStringList copyProblems;
     // Background alone is what CheckMove off asked for; the rest is worth a question.
     bool worthAsking() const {
         return !enlarged.empty() || !damaged.empty() || !profileUnusable.isEmpty() || !lostFit.isEmpty() ||
-               !changedPositions.isEmpty() || !overwritten.isEmpty();
+               !changedPositions.isEmpty() || !overwritten.isEmpty() || !updatedCopies.isEmpty() ||
+               !copyProblems.isEmpty();
     }
 };
 

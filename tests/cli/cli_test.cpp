@@ -287,6 +287,79 @@ TEST_F(Cli, UnwritableOutputFails) {
     EXPECT_FALSE(run.err.contains(QStringLiteral("裁图完成")));
 }
 
+// Every file under a folder, by path relative to it, with its bytes; our own hidden records left out.
+QMap<QString, QByteArray> filesUnder(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).fileName().startsWith(QLatin1String(".zanfold-"))) continue;
+        files[QDir(folder).relativeFilePath(path)] = TempDir::read(path);
+    }
+    return files;
+}
+
+// With TemplateCopy the output folder of a template is a copy of its whole project folder, its placeholders
+// replaced by the crops of the same names and sizes, ready to render; the template stays as it was, and a
+// second batch updates the copy in place, saying so first.
+TEST_F(Cli, TemplateCopiesAreReadyToRenderAndUpdatedInPlace) {
+    dir.write(QStringLiteral("Zanfold.ini"), "[General]\nFinishAsk=0\nTemplateCopy=1\n");
+    dir.write(QStringLiteral("tpl/蒙版/A1.png"), test::makePng(test::solidImage(64, 36, qRgb(0, 0, 0))));
+    dir.write(QStringLiteral("tpl/素材/背景/loop.mov"), "footage");
+    dir.write(QStringLiteral("tpl/(Footage)/.hidden"), "kept too");
+    const QString tpl = dir.file(QStringLiteral("tpl"));
+    const QMap<QString, QByteArray> before = filesUnder(tpl);
+    const QString project = dir.file(QStringLiteral("work.zpj"));
+    const CliRun run = cli(QStringList{QStringLiteral("crop"), QStringLiteral("--album"), album,
+                                       QStringLiteral("--template"), QStringLiteral("Wedding"),
+                                       QStringLiteral("--project"), project} +
+                           common());
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(filesUnder(tpl), before);
+    const QString copy = album + QStringLiteral("/album/Wedding");
+    const QMap<QString, QByteArray> copied = filesUnder(copy);
+    EXPECT_EQ(copied.keys(), before.keys());
+    const std::pair<const char*, QSize> crops[] = {
+        {"A1", {640, 360}}, {"A2", {640, 360}}, {"A3", {640, 360}}, {"B1", {360, 640}}, {"B2", {360, 640}}};
+    for (const auto& [name, size] : crops) {
+        const QString file = QStringLiteral("照片/") + QString::fromLatin1(name) + QStringLiteral(".jpg");
+        EXPECT_NE(copied.value(file), before.value(file)) << name; // the crop, not the grey placeholder
+        EXPECT_EQ(probe(copy + QLatin1Char('/') + file).size, size) << name;
+    }
+    for (auto it = before.begin(); it != before.end(); ++it)
+        if (!it.key().startsWith(QStringLiteral("照片/")))
+            EXPECT_EQ(copied.value(it.key()), it.value()) << it.key().toStdString();
+
+    // Again: the copy's other files are left alone (one changed by hand stays), its crops are rewritten.
+    dir.write(QStringLiteral("album/album/Wedding/Wedding.aep"), "saved by the compositing application");
+    QFile::remove(copy + QStringLiteral("/照片/A1.jpg"));
+    const CliRun again = cli(QStringList{QStringLiteral("render"), project} + common());
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_TRUE(again.err.contains(QStringLiteral("模板副本已经存在，将只更新其中“照片”文件夹的图片")))
+        << again.err.toStdString();
+    EXPECT_EQ(TempDir::read(copy + QStringLiteral("/Wedding.aep")), "saved by the compositing application");
+    EXPECT_EQ(probe(copy + QStringLiteral("/照片/A1.jpg")).size, QSize(640, 360));
+    EXPECT_EQ(filesUnder(tpl), before);
+}
+
+// A template file that cannot be copied (a file stands where its folder must go) is named, and the batch
+// does not say it is done.
+TEST_F(Cli, ATemplateFileThatCannotBeCopiedIsNamed) {
+    dir.write(QStringLiteral("Zanfold.ini"), "[General]\nFinishAsk=0\nTemplateCopy=1\n");
+    dir.write(QStringLiteral("tpl/素材/loop.mov"), "footage");
+    dir.write(QStringLiteral("album/album/Wedding/素材"), "a file where the folder goes");
+    const CliRun run = cli(QStringList{QStringLiteral("crop"), QStringLiteral("--album"), album,
+                                       QStringLiteral("--template"), QStringLiteral("Wedding")} +
+                           common());
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("模板副本不完整")) &&
+                run.err.contains(QDir::toNativeSeparators(album + QStringLiteral("/album/Wedding/素材"))))
+        << run.err.toStdString();
+    EXPECT_FALSE(run.err.contains(QStringLiteral("裁图完成")));
+    // The crops themselves were written.
+    EXPECT_EQ(probe(album + QStringLiteral("/album/Wedding/照片/B2.jpg")).size, QSize(360, 640));
+}
+
 // Eight runs adding templates at once used to keep about half of them: each read the library, added its
 // template and wrote it back over the others'.
 TEST_F(Cli, ConcurrentTemplateImportsKeepEveryTemplate) {
