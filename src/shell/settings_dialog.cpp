@@ -124,7 +124,7 @@ SettingsDialog::SettingsDialog(AppState& state, Ui& ui, QWidget* owner)
     connect(quality, &QSpinBox::valueChanged, this, [this](int q) {
         if (!showing_) form_.jpegQuality = q;
     });
-    group(output, QStringLiteral("裁图文件夹命名形式"), {24, 144, 422, 130});
+    group(output, QStringLiteral("裁图文件夹命名形式"), {24, 136, 422, 126});
     auto* naming = new QButtonGroup(this);
     option(output, naming, AlbumAndTemplate, QStringLiteral("相册名称_模板名称"), {48, 178, 125, 14});
     option(output, naming, AlbumOnly, QStringLiteral("相册名称"), {48, 208, 123, 14});
@@ -133,7 +133,7 @@ SettingsDialog::SettingsDialog(AppState& state, Ui& ui, QWidget* owner)
     naming_ = new QLabel(output);
     naming_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     naming_->setAlignment(Qt::AlignCenter);
-    place(naming_, 4131, {204, 166, 220, 92});
+    place(naming_, 4131, {204, 160, 220, 92});
     // Our own setting, below the naming it follows.
     check(output, 4134, QStringLiteral("输出为可直接渲染的模板副本"), {28, 276, 300, 18},
           &SettingsForm::templateCopy);
