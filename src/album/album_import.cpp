@@ -95,11 +95,10 @@ void setPicture(PhotoRecord& photo, const ImageSource& source, const QImage& thu
     photo.preview = QImage();
 }
 
-// When it was taken: the camera's time, else the file's (as the clock showed it then).
-void setCapture(PhotoRecord& photo, const std::optional<qint64>& taken, const QString& camera,
-                FileIdentity identity) {
+// When it was taken, as the camera says; a photo without that gets its file's time from settleCaptureTimes.
+void setCapture(PhotoRecord& photo, const std::optional<qint64>& taken, const QString& camera) {
     photo.takenByCamera = taken.has_value();
-    photo.taken = taken ? *taken : localClockMs(identity.modifiedNs);
+    photo.taken = taken.value_or(0);
     photo.camera = camera;
 }
 
@@ -113,11 +112,11 @@ bool fromCache(PhotoRecord& photo, const QString& path, FileIdentity stamp, cons
     photo.facesDetected = hit.facesDetected;
     photo.faces = hit.faces;
     if (hit.captureKnown) {
-        setCapture(photo, hit.taken, hit.camera, stamp);
+        setCapture(photo, hit.taken, hit.camera);
     } else {
         // A row of an earlier version: the header says it.
         const PictureInfo info = probe(path);
-        setCapture(photo, info.taken, info.camera, stamp);
+        setCapture(photo, info.taken, info.camera);
     }
     // A screen of density 1 leaves the second picture in the cache: it would only take memory.
     photo.screenThumb = density <= 1 || hit.screenJpeg.isEmpty()
@@ -149,6 +148,10 @@ CacheRow cacheRow(const PhotoRecord& photo, FileIdentity stamp, const QByteArray
 }
 
 } // namespace
+
+void settleCaptureTime(PhotoRecord& photo) {
+    if (!photo.takenByCamera) photo.taken = localClockMs(photo.image.identity.modifiedNs);
+}
 
 CachedThumb captureRow(const PhotoRecord& photo) {
     CachedThumb row;
@@ -190,7 +193,7 @@ QString loadPhotoFile(PhotoRecord& photo, const QString& path, const PhotoLoad& 
     const PictureInfo info = probe(path);
     if (!info.ok()) return info.error.isEmpty() ? QStringLiteral("不是可以读取的图片") : info.error;
     const ImageSource source{path, load.autoOrient ? info.orientation : 1, 0, identity};
-    setCapture(photo, info.taken, info.camera, identity);
+    setCapture(photo, info.taken, info.camera);
     const bool turned = source.orientation >= 5;
     const int width = turned ? info.size.height() : info.size.width();
     const int height = turned ? info.size.width() : info.size.height();
@@ -355,6 +358,8 @@ int ALBUM_OPEN(AppState& state, Ui& ui, const QString& folderArgument, bool quie
     }
     const qint64 elapsed = timer.elapsed();
     ui.hideProgress();
+    for (PhotoRecord& p : photos)
+        settleCaptureTime(p);
     // The old work goes: its history cannot be taken back into the new one.
     state.History.reset();
     CLIP_CLEARTEMPLATES(state, ui, true);

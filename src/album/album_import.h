@@ -52,6 +52,10 @@ QString loadPhotoFile(PhotoRecord& photo, const QString& path, const PhotoLoad& 
 // The thumbnail cache's bound in bytes, from the settings.
 qint64 thumbCacheLimit(const AppState& state);
 
+// The capture time of a photo whose camera recorded none: its file's time (the user-interface thread only:
+// it asks the system's time zone).
+void settleCaptureTime(PhotoRecord& photo);
+
 // When and with what a record's photo was taken, as a cache row keeps it (the rest of the row empty).
 CachedThumb captureRow(const PhotoRecord& photo);
 // After a photo was decoded anew (a reload): its row in the thumbnail cache is refreshed, and its thumbnail

@@ -77,7 +77,7 @@ struct PhotoRecord {
     bool facesDetected = false;   // `faces` holds what detection found (maybe none); false: never looked
     std::vector<FaceBox> faces;
     // When it was taken, in milliseconds on its camera's clock (EXIF, no time zone); the file's modification
-    // time in local time when the camera recorded none (`takenByCamera` false).
+    // time in local time when the camera recorded none (`takenByCamera` false; settleCaptureTime sets it).
     qint64 taken = 0;
     bool takenByCamera = false;
     QString camera; // make, model and serial number; "" when not recorded

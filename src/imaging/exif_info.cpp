@@ -31,9 +31,14 @@ QString asciiValue(ExifData* data, ExifIfd ifd, ExifTag tag) {
 } // namespace
 
 std::optional<qint64> exifTime(const QString& dateTime, const QString& subSeconds) {
-    const QDateTime t = QDateTime::fromString(dateTime.trimmed(), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
-    if (!t.isValid()) return std::nullopt;
-    qint64 ms = QDateTime(t.date(), t.time(), QTimeZone::utc()).toMSecsSinceEpoch();
+    // Date and time apart: a QDateTime read in local time would ask the system's time zone, which is not
+    // safe on the import's worker threads.
+    const QString text = dateTime.trimmed();
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy:MM:dd"));
+    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+    if (text.size() != 19 || text[10] != QLatin1Char(' ') || !date.isValid() || !time.isValid())
+        return std::nullopt;
+    qint64 ms = QDateTime(date, time, QTimeZone::utc()).toMSecsSinceEpoch();
     // "5" is half a second, "123" 123 ms: the digits are a decimal fraction.
     const QString digits = subSeconds.trimmed().left(3);
     bool ok = false;

@@ -31,7 +31,7 @@ std::optional<qint64> exifTime(const QString& dateTime, const QString& subSecond
 QString cameraName(const QString& make, const QString& model, const QString& serial);
 
 // A file's modification time (nanoseconds since the epoch) on the same scale as `taken`: the local time it
-// shows, counted as if it were UTC.
+// shows, counted as if it were UTC. It asks the system's time zone: the user-interface thread only.
 qint64 localClockMs(qint64 modifiedNs);
 
 } // namespace zanfold
