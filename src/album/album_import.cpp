@@ -95,7 +95,7 @@ void setPicture(PhotoRecord& photo, const ImageSource& source, const QImage& thu
     photo.preview = QImage();
 }
 
-// When it was taken, as the camera says; a photo without that gets its file's time from settleCaptureTimes.
+// When it was taken, as the camera says; a photo without that gets its file's time from settleCaptureTime.
 void setCapture(PhotoRecord& photo, const std::optional<qint64>& taken, const QString& camera) {
     photo.takenByCamera = taken.has_value();
     photo.taken = taken.value_or(0);
@@ -130,10 +130,18 @@ bool fitsScreen(const CachedThumb& hit, double density) {
     return density <= 1 || std::abs(hit.density - density) < 0.01;
 }
 
-// What the cache keeps of a decoded record.
+} // namespace
+
+void settleCaptureTime(PhotoRecord& photo) {
+    if (!photo.takenByCamera) photo.taken = localClockMs(photo.image.identity.modifiedNs);
+}
+
 CacheRow cacheRow(const PhotoRecord& photo, FileIdentity stamp, const QByteArray& jpeg,
                   const QByteArray& screen) {
-    CachedThumb row = captureRow(photo);
+    CachedThumb row;
+    row.captureKnown = true;
+    if (photo.takenByCamera) row.taken = photo.taken;
+    row.camera = photo.camera;
     row.jpeg = jpeg;
     row.width = photo.width;
     row.height = photo.height;
@@ -145,20 +153,6 @@ CacheRow cacheRow(const PhotoRecord& photo, FileIdentity stamp, const QByteArray
     row.screenJpeg = screen;
     row.density = screen.isEmpty() ? 1.0 : photo.screenThumb.devicePixelRatio();
     return {photo.image.file, stamp, row};
-}
-
-} // namespace
-
-void settleCaptureTime(PhotoRecord& photo) {
-    if (!photo.takenByCamera) photo.taken = localClockMs(photo.image.identity.modifiedNs);
-}
-
-CachedThumb captureRow(const PhotoRecord& photo) {
-    CachedThumb row;
-    row.captureKnown = true;
-    if (photo.takenByCamera) row.taken = photo.taken;
-    row.camera = photo.camera;
-    return row;
 }
 
 qint64 thumbCacheLimit(const AppState& state) {

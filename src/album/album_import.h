@@ -56,8 +56,9 @@ qint64 thumbCacheLimit(const AppState& state);
 // it asks the system's time zone).
 void settleCaptureTime(PhotoRecord& photo);
 
-// When and with what a record's photo was taken, as a cache row keeps it (the rest of the row empty).
-CachedThumb captureRow(const PhotoRecord& photo);
+// What the cache keeps of a decoded record: its thumbnails as stored (settleThumbnail) and its fields.
+CacheRow cacheRow(const PhotoRecord& photo, FileIdentity stamp, const QByteArray& jpeg,
+                  const QByteArray& screen);
 // After a photo was decoded anew (a reload): its row in the thumbnail cache is refreshed, and its thumbnail
 // made the one the cache gives back.
 void rememberThumbnail(const AppState& state, PhotoRecord& photo, ThumbMode mode);

@@ -160,20 +160,7 @@ int deliverPictures(AppState& state, Ui& ui) {
         QMultiHash<QString, size_t> byPath;
         bool canvas = false;
         for (PhotoPicture& made : results) {
-            if (!made.cacheJpeg.isEmpty()) {
-                CachedThumb row = made.cacheCapture;
-                row.jpeg = made.cacheJpeg;
-                row.width = made.width;
-                row.height = made.height;
-                row.orientation = made.orientation;
-                row.damaged = made.damaged;
-                row.profileUnusable = made.profileUnusable;
-                row.facesDetected = made.facesDetected;
-                row.faces = made.faces;
-                row.screenJpeg = made.cacheScreen;
-                row.density = made.cacheScreen.isEmpty() ? 1.0 : made.screenThumb.devicePixelRatio();
-                bg.rows.push_back({made.path, made.identity, row});
-            }
+            if (made.cacheRow) bg.rows.push_back(*made.cacheRow);
             const QString path = made.path;
             byPath.insert(path, arrived.size());
             Arrived& a = arrived.emplace_back(Arrived{std::move(made)});

@@ -169,9 +169,9 @@ PhotoPicture PictureLoader::make(const PictureJob& job) const {
         made.faces = photo.faces;
         if (caching_) {
             // The thumbnails become the ones the cache will give back, so hits and misses look alike.
-            made.cacheJpeg = settleThumbnail(made.thumb);
-            made.cacheScreen = settleScreenThumbnail(made.screenThumb);
-            made.cacheCapture = captureRow(photo);
+            const QByteArray jpeg = settleThumbnail(made.thumb);
+            const QByteArray screen = settleScreenThumbnail(made.screenThumb);
+            made.cacheRow = cacheRow(photo, job.identity, jpeg, screen);
         }
         return made;
     }

@@ -41,10 +41,8 @@ struct PhotoPicture {
     std::vector<FaceBox> faces;
     int width = 0; // the photo as shown, without the user's turns
     int height = 0;
-    QString error;        // the file could not be decoded (or no longer is the one the record was made from)
-    QByteArray cacheJpeg; // a fresh decode's thumbnails as the cache keeps them
-    QByteArray cacheScreen;
-    CachedThumb cacheCapture; // when and with what it was taken, for the cache
+    QString error; // the file could not be decoded (or no longer is the one the record was made from)
+    std::optional<CacheRow> cacheRow; // a fresh decode, as the cache keeps it
 };
 
 // Makes pictures and faces on worker threads, in the background: jobs are taken from a queue (the ones

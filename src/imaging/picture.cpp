@@ -6,8 +6,6 @@
 #include "imaging/regular_file.h"
 #include "imaging/resample.h"
 
-#include <QBuffer>
-#include <QImageReader>
 
 #include <optional>
 
@@ -121,19 +119,6 @@ Rendered renderJpeg(JpegReader& reader, const ImageSource& source, const Request
     done.profileUnusable = reader.profileRejected();
     if (greyResampler) done.grey = greyPicture(greyResampler->finish(), plan.orient);
     return done;
-}
-
-// A mask or other picture Qt reads, from the file's bytes.
-QImage readOther(const QByteArray& bytes, QString* error) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
-    const QImage picture = reader.read();
-    if (picture.isNull() && error) *error = reader.errorString();
-    return picture;
 }
 
 Rendered renderOther(JpegReader& opened, const ImageSource& source, const Request& req) {
@@ -259,7 +244,7 @@ Rendered renderCrop(const ImageSource& source, const QRect& rect, int outWidth, 
 
 QImage loadMask(const QString& path, QSize displaySize) {
     RegularFile file(path);
-    const QImage mask = readOther(file.readAll(), nullptr);
+    const QImage mask = qtPicture(file.readAll()).image;
     if (mask.isNull() || displaySize.isEmpty()) return {};
     return mask.convertToFormat(QImage::Format_ARGB32_Premultiplied)
         .scaled(displaySize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
