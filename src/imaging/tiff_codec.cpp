@@ -1,8 +1,10 @@
 #include "imaging/other_codecs.h"
 
-#include <QDateTime>
 
+#include <algorithm>
+#include <climits>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
