@@ -1,6 +1,5 @@
 #include "imaging/other_codecs.h"
 
-
 #include <algorithm>
 #include <climits>
 #include <cstdarg>
@@ -153,9 +152,9 @@ StoredPicture tiffPicture(const QByteArray& bytes) {
     if (TIFFGetField(tiff.get(), TIFFTAG_ICCPROFILE, &count, &profile) == 1 && profile && count > 0)
         p.icc = QByteArray(static_cast<const char*>(profile), static_cast<qsizetype>(count));
     const bool alpha = rgba.alpha != 0;
-    // libtiff hands transparency over premultiplied.
-    QImage raster(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (raster.isNull()) {
+    // libtiff hands transparency over premultiplied; an opaque picture goes straight to RGB.
+    QImage picture(width, height, alpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB888);
+    if (picture.isNull()) {
         TIFFRGBAImageEnd(&rgba);
         p.error = QStringLiteral("not enough memory for %1 x %2").arg(width).arg(height);
         return p;
@@ -166,13 +165,22 @@ StoredPicture tiffPicture(const QByteArray& bytes) {
     TIFFRGBAImageEnd(&rgba);
     for (int y = 0; y < height; ++y) {
         const uint32_t* src = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
-        auto* dst = reinterpret_cast<QRgb*>(raster.scanLine(y));
-        for (int x = 0; x < width; ++x)
-            dst[x] = qRgba(int(TIFFGetR(src[x])), int(TIFFGetG(src[x])), int(TIFFGetB(src[x])),
-                           alpha ? int(TIFFGetA(src[x])) : 255);
+        if (alpha) {
+            auto* dst = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                dst[x] = qRgba(int(TIFFGetR(src[x])), int(TIFFGetG(src[x])), int(TIFFGetB(src[x])),
+                               int(TIFFGetA(src[x])));
+        } else {
+            uchar* dst = picture.scanLine(y);
+            for (int x = 0; x < width; ++x) {
+                dst[3 * x] = static_cast<uchar>(TIFFGetR(src[x]));
+                dst[3 * x + 1] = static_cast<uchar>(TIFFGetG(src[x]));
+                dst[3 * x + 2] = static_cast<uchar>(TIFFGetB(src[x]));
+            }
+        }
     }
     p.damaged = !whole || !memory.error.isEmpty();
-    p.image = raster.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB888);
+    p.image = alpha ? picture.convertToFormat(QImage::Format_ARGB32) : picture;
     return p;
 }
 
