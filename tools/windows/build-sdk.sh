@@ -232,6 +232,8 @@ build_exif() {
     # The release tarball is a bare source tree (no configure): its C files need only a small config.h.
     mkdir -p "$src/build" "$sdk/include/libexif" "$sdk/lib/pkgconfig"
     echo '#define GETTEXT_PACKAGE "libexif-12"' > "$src/build/config.h"
+    # What configure would generate: the compiler's own <stdint.h> serves.
+    echo '#include <stdint.h>' > "$src/libexif/_stdint.h"
     local objects=() file
     for file in "$src"/libexif/*.c "$src"/libexif/*/*.c; do
         objects+=("$src/build/$(basename "${file%.c}").o")
