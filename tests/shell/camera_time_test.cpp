@@ -33,7 +33,7 @@ TEST_F(DailyUse, CalibratingACameraFromThePhotoMenuInterleavesTheStrip) {
         dir.write(QStringLiteral("two/") + QString::fromLatin1(name),
                   makeJpeg(gradientImage(800, 600), options));
     }
-    importByDrop(dir.file(QStringLiteral("two")));
+    ASSERT_NO_FATAL_FAILURE(importByDrop(dir.file(QStringLiteral("two"))));
     auto names = [&] {
         QStringList out;
         for (const PhotoRecord& p : state->Photos)

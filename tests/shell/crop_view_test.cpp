@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(CropView, ADragInTheLargeViewMovesTheFrameAndOkIsOneStep) {
-    allocatedWork();
+    ASSERT_NO_FATAL_FAILURE(allocatedWork());
     const QRect before = crop(0);
     const int steps = state->History.steps();
     QPoint expected;
@@ -88,7 +88,7 @@ TEST_F(CropView, ADragInTheLargeViewMovesTheFrameAndOkIsOneStep) {
 }
 
 TEST_F(CropView, CancelAndEscapeChangeNothing) {
-    allocatedWork();
+    ASSERT_NO_FATAL_FAILURE(allocatedWork());
     const QRect before = crop(1);
     const int steps = state->History.steps();
     for (const bool escape : {false, true}) {
@@ -111,7 +111,7 @@ TEST_F(CropView, CancelAndEscapeChangeNothing) {
 
 // The keys work in the large view as on the canvas, and Enter opens it from the canvas.
 TEST_F(CropView, KeysInTheLargeViewAndEnterToOpenIt) {
-    allocatedWork();
+    ASSERT_NO_FATAL_FAILURE(allocatedWork());
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, frameCentre(0));
     answering({[&](QWidget* modal) {
                   auto* dialog = qobject_cast<CropDialog*>(modal);
@@ -137,7 +137,7 @@ TEST_F(CropView, KeysInTheLargeViewAndEnterToOpenIt) {
 
 // A crop made in the large view is the one a canvas drag makes: the same output, byte for byte.
 TEST_F(CropView, TheOutputEqualsTheCanvasMadeCrop) {
-    allocatedWork();
+    ASSERT_NO_FATAL_FAILURE(allocatedWork());
     const QRect before = crop(0);
     openLarge(0, [&](CropDialog* dialog) {
         QWidget* view = dialog->pictureView();
@@ -165,7 +165,7 @@ TEST_F(CropView, TheOutputEqualsTheCanvasMadeCrop) {
 }
 
 TEST_F(CropView, ArrowsMoveTheSelectedCropInOneStepAndLeaveTheTabs) {
-    allocatedWork();
+    ASSERT_NO_FATAL_FAILURE(allocatedWork());
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, frameCentre(0));
     for (int i = 0; i < 2; ++i)
         test::turnWheel(canvas(), frameCentre(0), QPoint(0, 120));
@@ -195,7 +195,7 @@ TEST_F(CropView, ArrowsMoveTheSelectedCropInOneStepAndLeaveTheTabs) {
 
 // The tip where the pointer rests, and the photo of a selected position in the status bar.
 TEST_F(CropView, TipsNameThePhotoAndThePosition) {
-    allocatedWork();
+    ASSERT_NO_FATAL_FAILURE(allocatedWork());
     auto tipAt = [](QWidget* widget, QPoint at) {
         QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
         QApplication::sendEvent(widget, &help);

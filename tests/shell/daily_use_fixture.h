@@ -166,9 +166,10 @@ protected:
         FAIL() << "no entry " << text.toStdString();
     }
     // An album of 4 landscape and 2 portrait photos with template "T" (A 3 x 1920 x 1080, B 2 x 1080 x
-    // 1920) in the work, allocated by F7.
+    // 1920) in the work, allocated by F7. Callers wrap it in ASSERT_NO_FATAL_FAILURE: a set-up that failed
+    // ends the test with its own message instead of running on over an empty album.
     void allocatedWork() {
-        importByDrop(album(QStringLiteral("trip"), 4, 2));
+        ASSERT_NO_FATAL_FAILURE(importByDrop(album(QStringLiteral("trip"), 4, 2)));
         test::addLibraryTemplate(*state, QStringLiteral("T"),
                                  {{'A', 3, 1920, 1080, 3}, {'B', 3, 1080, 1920, 2}});
         take(0);

@@ -12,7 +12,7 @@ using test::utf8List;
 
 // 单张裁图 used to be enabled before any position was chosen and then cropped position 0.
 TEST_F(DailyUse, SingleCropWaitsForAChosenPosition) {
-    allocatedWork();
+    ASSERT_NO_FATAL_FAILURE(allocatedWork());
     EXPECT_EQ(state->CurrentSlot, -1);
     for (int id : {command::CropOne, command::CanvasCropOne, command::FindPhoto, command::RemovePhoto})
         EXPECT_FALSE(enabled(id)) << id;
@@ -32,7 +32,7 @@ TEST_F(DailyUse, SingleCropWaitsForAChosenPosition) {
 
 // F7 replaced hand-made crops without a word.
 TEST_F(DailyUse, AllocatingOverAHandMovedCropAsksAndCancelKeepsIt) {
-    allocatedWork();
+    ASSERT_NO_FATAL_FAILURE(allocatedWork());
     key(Qt::Key_F7); // nothing set by hand: no question
     EXPECT_TRUE(texts.empty());
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, frameCentre(0));
@@ -57,7 +57,7 @@ TEST_F(DailyUse, AllocatingOverAHandMovedCropAsksAndCancelKeepsIt) {
 }
 
 TEST_F(DailyUse, ATurnedPhotoKeepsItsPositions) {
-    allocatedWork();
+    ASSERT_NO_FATAL_FAILURE(allocatedWork());
     const QImage before = state->Photos[0].thumb.copy(crop(0));
     QTest::mouseClick(strip(), Qt::RightButton, {}, QPoint(60, 60));
     ASSERT_EQ(state->CurrentPhoto, 0);
@@ -82,7 +82,7 @@ TEST_F(DailyUse, ATurnedPhotoKeepsItsPositions) {
 }
 
 TEST_F(DailyUse, EscDuringASecondImportLeavesTheFirstAlbumAndWork) {
-    allocatedWork();
+    ASSERT_NO_FATAL_FAILURE(allocatedWork());
     const std::vector<SlotRecord> slots = state->Slots;
     const int steps = state->History.steps();
     const QString second = test::manySmallPhotos(dir, QStringLiteral("second"), 1000);
@@ -101,7 +101,7 @@ TEST_F(DailyUse, EscDuringASecondImportLeavesTheFirstAlbumAndWork) {
 }
 
 TEST_F(DailyUse, CtrlSWritesTheOpenedProjectAndSaveAsAsks) {
-    allocatedWork();
+    ASSERT_NO_FATAL_FAILURE(allocatedWork());
     const QString file = dir.file(QStringLiteral("work.zpj"));
     ASSERT_EQ(saveProjectTo(*state, live->ui, file), 1);
     // Opened again through Ctrl+O.
@@ -126,7 +126,7 @@ TEST_F(DailyUse, CtrlSWritesTheOpenedProjectAndSaveAsAsks) {
 }
 
 TEST_F(DailyUse, AProjectWhoseAlbumMovedOpensFromItsNewFolder) {
-    allocatedWork();
+    ASSERT_NO_FATAL_FAILURE(allocatedWork());
     const QString file = dir.file(QStringLiteral("work.zpj"));
     ASSERT_EQ(saveProjectTo(*state, live->ui, file), 1);
     const QByteArray saved = test::TempDir::read(file);
@@ -144,7 +144,7 @@ TEST_F(DailyUse, AProjectWhoseAlbumMovedOpensFromItsNewFolder) {
 }
 
 TEST_F(DailyUse, TheWheelZoomsTheSelectedPositionAfterUndoRedoTabsAndOpening) {
-    allocatedWork();
+    ASSERT_NO_FATAL_FAILURE(allocatedWork());
     auto zooms = [&] {
         const int g = currentSlotIndex(*state);
         if (g < 0) return false;
@@ -212,7 +212,7 @@ TEST_F(DailyUse, AResizeThatHidesTheBarShowsTheFirstRow) {
 // A later start comes to the first window; one given a project file hands it over, and the first window
 // opens it as 打开项目 would.
 TEST_F(DailyUse, ASecondStartBringsTheFirstWindowUpWithItsProject) {
-    allocatedWork();
+    ASSERT_NO_FATAL_FAILURE(allocatedWork());
     const QString saved = dir.file(QStringLiteral("saved.zpj"));
     ASSERT_EQ(saveProjectTo(*state, live->ui, saved), 1);
     const int photo = state->Slots[0].photo;
@@ -260,7 +260,7 @@ TEST_F(DailyUse, ASecondStartBringsTheFirstWindowUpWithItsProject) {
 
 // Every key of the accelerator table, pressed on the window, does its command.
 TEST_F(DailyUse, EveryAcceleratorDoesItsCommand) {
-    allocatedWork();
+    ASSERT_NO_FATAL_FAILURE(allocatedWork());
     state->settings.FinishAsk = 0;
     auto keys = [&](Qt::Key k, Qt::KeyboardModifiers m, std::vector<Step> dialogs = {}) {
         answering(std::move(dialogs), [&] { key(k, m); });

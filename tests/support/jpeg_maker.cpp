@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -171,17 +172,33 @@ QString writeMixedAlbum(TempDir& dir, const QString& folder) {
     return dir.file(folder);
 }
 
-double meanAbsDiff(const QImage& a, const QImage& b) {
-    if (a.size() != b.size() || a.isNull()) return 255;
+namespace {
+
+// The mean over every RGB value of two pictures of one size of what `term` makes of each difference; none
+// when the sizes differ.
+std::optional<double> meanOver(const QImage& a, const QImage& b, double (*term)(int)) {
+    if (a.size() != b.size() || a.isNull()) return std::nullopt;
     const QImage x = a.convertToFormat(QImage::Format_RGB888), y = b.convertToFormat(QImage::Format_RGB888);
     double sum = 0;
     for (int row = 0; row < x.height(); ++row) {
         const uchar* p = x.constScanLine(row);
         const uchar* q = y.constScanLine(row);
         for (int i = 0; i < x.width() * 3; ++i)
-            sum += std::abs(int(p[i]) - int(q[i]));
+            sum += term(int(p[i]) - int(q[i]));
     }
     return sum / (double(x.width()) * x.height() * 3);
+}
+
+} // namespace
+
+double meanAbsDiff(const QImage& a, const QImage& b) {
+    return meanOver(a, b, [](int d) { return double(std::abs(d)); }).value_or(255);
+}
+
+double psnr(const QImage& a, const QImage& b) {
+    const std::optional<double> mse = meanOver(a, b, [](int d) { return double(d) * d; });
+    if (!mse) return 0;
+    return *mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / *mse);
 }
 
 } // namespace zanfold::test

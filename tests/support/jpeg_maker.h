@@ -41,5 +41,8 @@ QString writeMixedAlbum(TempDir& dir, const QString& folder);
 
 // Mean absolute difference per channel of two pictures of the same size (255 when the sizes differ).
 double meanAbsDiff(const QImage& a, const QImage& b);
+// Peak signal-to-noise ratio of two pictures of one size over their RGB values, in dB (0 when the sizes
+// differ, 99 when they are equal).
+double psnr(const QImage& a, const QImage& b);
 
 } // namespace zanfold::test

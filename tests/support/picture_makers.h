@@ -35,8 +35,4 @@ QByteArray makeWebp(const QImage& picture, const PictureOptions& options = {});
 QByteArray makeHeic(const QImage& picture, const PictureOptions& options = {});
 QString heicEncoderMissing();
 
-// Peak signal-to-noise ratio of two pictures of one size over their RGB values, in dB (0 when the sizes
-// differ, 99 when they are equal).
-double psnr(const QImage& a, const QImage& b);
-
 } // namespace zanfold::test
