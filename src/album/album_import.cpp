@@ -229,10 +229,7 @@ QStringList albumFiles(const QString& folder) {
     QStringList others;
     for (const char* pattern : {"*.heic", "*.heif", "*.png", "*.tif", "*.tiff", "*.webp"})
         others += listFiles(folder, QString::fromLatin1(pattern));
-    std::sort(others.begin(), others.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(others.begin(), others.end(), nameBefore);
     return listFiles(folder, QStringLiteral("*.jpg")) + listFiles(folder, QStringLiteral("*.jpeg")) + others;
 }
 

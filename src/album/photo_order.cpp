@@ -22,11 +22,6 @@ int listingRank(const QString& name) {
     return suffix == QStringLiteral("jpg") ? 0 : suffix == QStringLiteral("jpeg") ? 1 : 2;
 }
 
-bool nameBefore(const QString& a, const QString& b) {
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
-}
-
 bool hasSelection(const AppState& state) {
     return state.CurrentPhoto >= 0 && state.CurrentPhoto < static_cast<int>(state.Photos.size());
 }

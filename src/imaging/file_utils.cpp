@@ -96,15 +96,17 @@ FileError ZF_MAKEDIR(const QString& folder) {
     return {};
 }
 
+bool nameBefore(const QString& a, const QString& b) {
+    const int c = a.compare(b, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a < b;
+}
+
 QStringList listFiles(const QString& folder, const QString& pattern) {
     // Devices, pipes and broken links under a matching name are listed too, so the import can name them.
     const QRegularExpression match(QRegularExpression::wildcardToRegularExpression(pattern),
                                    QRegularExpression::CaseInsensitiveOption);
     QStringList names = folderEntries(folder).filter(match);
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::sort(names.begin(), names.end(), nameBefore);
     return names;
 }
 

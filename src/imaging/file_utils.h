@@ -35,6 +35,10 @@ int AFXFOLDEREXISTS(const QString& path);
 // on to write into a folder that is not there.
 FileError ZF_MAKEDIR(const QString& folder);
 
+// File names in listing order: by name without regard to case, ties by exact name, so a folder lists the
+// same on every system.
+bool nameBefore(const QString& a, const QString& b);
+
 // Names of the files in the folder that match the wildcard pattern ("*.jpg") without regard to case,
 // ordered by name without regard to case (ties by exact name), so a folder lists the same on every system.
 QStringList listFiles(const QString& folder, const QString& pattern);
